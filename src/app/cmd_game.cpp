@@ -1,0 +1,12 @@
+#include <cstdio>
+
+#include "app/commands.h"
+
+namespace terminus::app {
+
+int runGame(const Options&) {
+  std::fprintf(stderr, "terminus: this command is not built yet\n");
+  return kUsage;
+}
+
+}  // namespace terminus::app

@@ -1,0 +1,29 @@
+#pragma once
+// The commands of the terminus executable. Exit codes (also in the README):
+//   0 success; 1 a check failed (playtest expectation, content check, benchmark check);
+//   2 bad command line or malformed play-test script; 3 bad content (a scene or manifest
+//   that does not load); 4 the platform cannot run the game (no display, no GL 3.3 / GLES 3.0).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace terminus::app {
+
+enum ExitCode : int { kOk = 0, kCheckFailed = 1, kUsage = 2, kBadContent = 3, kNoPlatform = 4 };
+
+struct Options {
+  std::filesystem::path profile;  // empty: the default data folder
+  std::filesystem::path content;  // the content folder
+  std::string build = "bus";      // "bus" or "jeep"
+  bool headless = false;
+  int frames = 0;                 // headless game: frames to run (0: until quit)
+};
+
+int runGame(const Options& o);
+int runDemo(const Options& o);
+int runPlaytests(const Options& o, const std::vector<std::string>& files);
+int runCheckContent(const Options& o);
+int runBenchScheduler(const Options& o, const std::string& workload);
+int runBenchTriggers(const Options& o, int volumeScale);
+
+}  // namespace terminus::app

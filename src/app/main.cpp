@@ -1,0 +1,57 @@
+// terminus: the game, its headless demo, the play-test runner, the content check and the
+// whole-process benchmarks. See commands.h for the exit codes.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/commands.h"
+
+using namespace terminus::app;
+
+int main(int argc, char** argv) {
+  CLI::App cli{"terminus: a bus route and jeep checkpoint driving game"};
+  cli.set_version_flag("--version", std::string("terminus ") + TERMINUS_VERSION);
+  Options o;
+  o.content = TERMINUS_SOURCE_CONTENT;
+  if (const char* env = std::getenv("TERMINUS_CONTENT")) o.content = env;
+  std::string profile, content;
+  cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)");
+  cli.add_option("--content", content, "Content folder (default: the one the game was built with)");
+  cli.add_option("--build", o.build, "Which flow to start: bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
+  cli.add_flag("--headless", o.headless, "Run without a window or sound device");
+  cli.add_option("--frames", o.frames, "Headless: stop after this many frames");
+
+  auto* demo = cli.add_subcommand("demo", "Play the demo scene headless and print what happens");
+  std::vector<std::string> plays;
+  auto* playtest = cli.add_subcommand("playtest", "Run play-test scripts headless");
+  playtest->add_option("files", plays, "Play-test scripts (.play)")->required()->check(CLI::ExistingFile);
+  auto* check = cli.add_subcommand("check-content", "Load every scene of both builds and check what scripts expect");
+  std::string workload;
+  auto* benchSched = cli.add_subcommand("bench-scheduler", "Scheduler benchmark: W1, W2 or W4");
+  benchSched->add_option("workload", workload)->required()->check(CLI::IsMember({"W1", "W2", "W4"}));
+  int scale = 1;
+  auto* benchTrig = cli.add_subcommand("bench-triggers", "Trigger-volume benchmark");
+  benchTrig->add_option("--volume-scale", scale, "Multiply the trigger volumes (1, 4, 16)");
+  // Subcommands take the common options too, before or after their name.
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig}) {
+    sub->add_option("--profile", profile, "Folder for the saved progress and the log");
+    sub->add_option("--content", content, "Content folder");
+    sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
+  }
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = cli.exit(e);
+    return code == 0 ? kOk : kUsage;
+  }
+  if (!profile.empty()) o.profile = profile;
+  if (!content.empty()) o.content = content;
+
+  if (*demo) return runDemo(o);
+  if (*playtest) return runPlaytests(o, plays);
+  if (*check) return runCheckContent(o);
+  if (*benchSched) return runBenchScheduler(o, workload);
+  if (*benchTrig) return runBenchTriggers(o, scale);
+  return runGame(o);
+}

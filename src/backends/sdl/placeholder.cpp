@@ -1,0 +1,2 @@
+// Keeps the SDL backend library non-empty until the windowed backend lands.
+namespace terminus::sdl { int placeholder() { return 0; } }

@@ -1,0 +1,72 @@
+#include "engine/fault_log.h"
+
+#include <cstdio>
+
+#include "engine/log.h"
+#include "platform/content_fault.h"
+#include "platform/scene_script.h"
+
+namespace terminus {
+
+namespace {
+thread_local FaultLog* tCurrentLog = nullptr;
+thread_local const SceneScript* tCurrentScript = nullptr;
+thread_local const char* tCurrentWhere = nullptr;
+
+// "TimedSequence Foo::Bar(int)" -> "Foo::Bar"
+std::string shortFunctionName(const char* pretty) {
+  std::string s = pretty ? pretty : "";
+  auto paren = s.find('(');
+  if (paren != std::string::npos) s.resize(paren);
+  auto space = s.rfind(' ');
+  if (space != std::string::npos) s.erase(0, space + 1);
+  if (s.rfind("terminus::", 0) == 0) s.erase(0, 10);
+  return s;
+}
+}  // namespace
+
+FaultLog* currentFaultLog() { return tCurrentLog; }
+
+void FaultLog::sceneLoaded(std::string sceneName) {
+  scene_ = std::move(sceneName);
+  seen_.clear();
+}
+
+void FaultLog::report(const SceneScript* script, const char* where, std::string_view what) {
+  std::string place = shortFunctionName(where);
+  if (!seen_.emplace(script, place, std::string(what)).second) return;
+  ++count_;
+  std::string msg = "content fault in scene '" + scene_ + "'";
+  if (script) {
+    msg += ", object '" + script->object().path() + "', script " + script->kindName();
+  }
+  if (!place.empty()) msg += ", in " + place;
+  msg += ": ";
+  msg += what;
+  log_.warning("CONTENT", msg);
+}
+
+FaultScope::FaultScope(FaultLog* log, const SceneScript* script, const char* where)
+    : prevLog_(tCurrentLog), prevScript_(tCurrentScript), prevWhere_(tCurrentWhere) {
+  tCurrentLog = log;
+  tCurrentScript = script;
+  tCurrentWhere = where;
+}
+
+FaultScope::~FaultScope() {
+  tCurrentLog = prevLog_;
+  tCurrentScript = prevScript_;
+  tCurrentWhere = prevWhere_;
+}
+
+void reportContentFault(std::string_view what) {
+  if (tCurrentLog) {
+    tCurrentLog->report(tCurrentScript, tCurrentWhere, what);
+    return;
+  }
+  // Outside any scene (tools, tests of a single part): say it once per message.
+  thread_local std::set<std::string> said;
+  if (said.emplace(what).second) std::fprintf(stderr, "CONTENT: %.*s\n", int(what.size()), what.data());
+}
+
+}  // namespace terminus

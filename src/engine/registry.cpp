@@ -1,0 +1,65 @@
+#include "engine/registry.h"
+
+namespace terminus {
+
+const char* fieldKindName(FieldKind k) {
+  switch (k) {
+    case FieldKind::Int: return "an integer";
+    case FieldKind::Float:
+    case FieldKind::Double: return "a number";
+    case FieldKind::Bool: return "true or false";
+    case FieldKind::Text: return "a text";
+    case FieldKind::Vec3: return "an array of 3 numbers";
+    case FieldKind::Object: return "an object reference";
+    case FieldKind::PartRef: return "a part reference";
+    case FieldKind::Asset: return "an asset name";
+    case FieldKind::Array: return "an array";
+  }
+  return "?";
+}
+
+const FieldInfo* KindInfo::field(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+const HandlerInfo* KindInfo::handler(std::string_view n) const {
+  for (auto& h : handlers)
+    if (h.name == n) return &h;
+  return nullptr;
+}
+const MethodInfo* KindInfo::method(std::string_view n) const {
+  for (auto& m : methods)
+    if (m.name == n) return &m;
+  return nullptr;
+}
+
+KindInfo& Registry::insert(std::unique_ptr<KindInfo> k) {
+  KindInfo& ref = *k;
+  byName_[ref.name] = &ref;
+  byType_[ref.type] = &ref;
+  kinds_.push_back(std::move(k));
+  return ref;
+}
+
+const KindInfo* Registry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const KindInfo* Registry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+const Registry::SharedEntry* Registry::sharedValue(std::string_view name) const {
+  for (auto& e : shared_)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+void Registry::resetShared() const {
+  for (auto& e : shared_) e.set(e.start);
+}
+
+}  // namespace terminus

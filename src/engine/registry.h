@@ -1,0 +1,240 @@
+#pragma once
+// Registry: every part kind (engine parts and game scripts) by its registered name, with
+// its fields, button handlers and the methods a DelayedCall may name; and the shared
+// values by their text names ("MenuManager.levelNumber"). One line per entry:
+//
+//   registry.add<PathMover>("PathMover")
+//       .field("speed", &PathMover::speed)
+//       .handler("Next", &MenuManager::Next)
+//       .method("StartInitial", &PassengersController::StartInitial);
+//   registry.shared("MenuManager.levelNumber", &MenuManagerState::levelNumber);
+//
+// Failed lookups return null; callers decide whether that is an error.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/refs.h"
+#include "platform/scene_script.h"
+
+namespace terminus {
+
+class SoundClip;
+class Material;
+
+/// What a field holds. Arrays name their element in FieldInfo::element.
+enum class FieldKind { Int, Float, Double, Bool, Text, Vec3, Object, PartRef, Asset, Array };
+const char* fieldKindName(FieldKind k);
+
+struct FieldType {
+  FieldKind kind = FieldKind::Int;
+  std::type_index target = typeid(void);  // part or asset type for PartRef / Asset
+};
+
+struct FieldInfo {
+  std::string name;
+  FieldType type;
+  FieldType element;  // for arrays
+  std::function<void*(Part&)> address;  // the field inside a part of this kind
+};
+
+enum class ArgKind { None, Int, Text };
+
+/// A button handler's argument, as bound in the scene.
+struct HandlerArg {
+  int number = 0;
+  std::string text;
+};
+
+struct HandlerInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Part&, const HandlerArg&)> call;
+};
+
+struct MethodInfo {
+  std::string name;
+  std::function<void(Part&)> call;
+};
+
+struct KindInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  bool script = false;
+  bool hasFrame = true;       // the script overrides onFrame
+  bool hasAfterFrame = true;  // the script overrides onAfterFrame
+  std::function<std::unique_ptr<Part>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<HandlerInfo> handlers;
+  std::vector<MethodInfo> methods;
+  std::vector<std::string> baseKinds;  // registered kinds this one derives from, for lookups
+
+  const FieldInfo* field(std::string_view n) const;
+  const HandlerInfo* handler(std::string_view n) const;
+  const MethodInfo* method(std::string_view n) const;
+};
+
+/// A shared value's current or start value.
+using SharedValue = std::variant<int32_t, bool, double, std::string>;
+
+namespace detail {
+template <class T>
+struct FieldTraits;
+template <>
+struct FieldTraits<int32_t> {
+  static FieldType type() { return {FieldKind::Int}; }
+};
+template <>
+struct FieldTraits<float> {
+  static FieldType type() { return {FieldKind::Float}; }
+};
+template <>
+struct FieldTraits<double> {
+  static FieldType type() { return {FieldKind::Double}; }
+};
+template <>
+struct FieldTraits<bool> {
+  static FieldType type() { return {FieldKind::Bool}; }
+};
+template <>
+struct FieldTraits<std::string> {
+  static FieldType type() { return {FieldKind::Text}; }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static FieldType type() { return {FieldKind::Vec3}; }
+};
+template <>
+struct FieldTraits<ObjectRef> {
+  static FieldType type() { return {FieldKind::Object}; }
+};
+template <class T>
+struct FieldTraits<PartRef<T>> {
+  static FieldType type() { return {FieldKind::PartRef, typeid(T)}; }
+};
+template <class T>
+struct FieldTraits<AssetRef<T>> {
+  static FieldType type() { return {FieldKind::Asset, typeid(T)}; }
+};
+template <class T>
+struct FieldTraits<Array<T>> {
+  static FieldType type() { return {FieldKind::Array}; }
+  static FieldType element() { return FieldTraits<T>::type(); }
+};
+template <class T>
+concept ArrayField = requires { FieldTraits<T>::element(); };
+}  // namespace detail
+
+class Registry;
+
+template <class T>
+class KindBuilder {
+ public:
+  KindBuilder(Registry& r, KindInfo& k) : registry_(r), kind_(k) {}
+
+  template <class V>
+  KindBuilder& field(std::string name, V T::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = detail::FieldTraits<V>::type();
+    if constexpr (detail::ArrayField<V>) f.element = detail::FieldTraits<V>::element();
+    f.address = [member](Part& p) -> void* { return &(static_cast<T&>(p).*member); };
+    kind_.fields.push_back(std::move(f));
+    return *this;
+  }
+  KindBuilder& handler(std::string name, void (T::*fn)()) {
+    kind_.handlers.push_back({std::move(name), ArgKind::None,
+                              [fn](Part& p, const HandlerArg&) { (static_cast<T&>(p).*fn)(); }});
+    return *this;
+  }
+  KindBuilder& handler(std::string name, void (T::*fn)(int)) {
+    kind_.handlers.push_back({std::move(name), ArgKind::Int,
+                              [fn](Part& p, const HandlerArg& a) { (static_cast<T&>(p).*fn)(a.number); }});
+    return *this;
+  }
+  KindBuilder& handler(std::string name, void (T::*fn)(std::string)) {
+    kind_.handlers.push_back({std::move(name), ArgKind::Text,
+                              [fn](Part& p, const HandlerArg& a) { (static_cast<T&>(p).*fn)(a.text); }});
+    return *this;
+  }
+  KindBuilder& method(std::string name, void (T::*fn)()) {
+    kind_.methods.push_back({std::move(name), [fn](Part& p) { (static_cast<T&>(p).*fn)(); }});
+    return *this;
+  }
+  /// This kind is also found by lookups for the registered kind `base` (a script's base class).
+  KindBuilder& base(std::string baseName) {
+    kind_.baseKinds.push_back(std::move(baseName));
+    return *this;
+  }
+
+ private:
+  Registry& registry_;
+  KindInfo& kind_;
+};
+
+class Registry {
+ public:
+  template <class T>
+  KindBuilder<T> add(std::string name) {
+    static_assert(std::is_base_of_v<Part, T>, "only parts can be registered");
+    static_assert(std::is_default_constructible_v<T>, "parts are created by the scene loader");
+    auto k = std::make_unique<KindInfo>();
+    k->name = std::move(name);
+    k->type = typeid(T);
+    k->script = std::is_base_of_v<SceneScript, T>;
+    k->create = [] { return std::unique_ptr<Part>(new T()); };
+    if constexpr (std::is_base_of_v<SceneScript, T>) {
+      // Scripts that keep the empty base hooks are left out of the per-frame walks.
+      k->hasFrame = !std::is_same_v<decltype(&T::onFrame), void (SceneScript::*)()>;
+      k->hasAfterFrame = !std::is_same_v<decltype(&T::onAfterFrame), void (SceneScript::*)()>;
+    }
+    KindInfo& ref = insert(std::move(k));
+    return KindBuilder<T>(*this, ref);
+  }
+
+  const KindInfo* find(std::string_view name) const;
+  const KindInfo* find(std::type_index type) const;
+  const std::vector<std::unique_ptr<KindInfo>>& kinds() const { return kinds_; }
+
+  // -- shared values -------------------------------------------------------------------
+  /// Register a shared value; its current value is its start value.
+  template <class V>
+  void shared(std::string name, V* value) {
+    static_assert(std::is_same_v<V, int32_t> || std::is_same_v<V, bool> || std::is_same_v<V, double> ||
+                      std::is_same_v<V, std::string>,
+                  "shared values are integers, flags, numbers or text");
+    SharedEntry e;
+    e.name = std::move(name);
+    e.start = *value;
+    e.get = [value] { return SharedValue(*value); };
+    e.set = [value](const SharedValue& v) {
+      if (auto* p = std::get_if<V>(&v)) *value = *p;
+    };
+    shared_.push_back(std::move(e));
+  }
+  struct SharedEntry {
+    std::string name;
+    SharedValue start;
+    std::function<SharedValue()> get;
+    std::function<void(const SharedValue&)> set;
+  };
+  const SharedEntry* sharedValue(std::string_view name) const;
+  const std::vector<SharedEntry>& sharedValues() const { return shared_; }
+  /// Put every shared value back to its start value.
+  void resetShared() const;
+
+ private:
+  KindInfo& insert(std::unique_ptr<KindInfo> k);
+  std::vector<std::unique_ptr<KindInfo>> kinds_;
+  std::map<std::string, KindInfo*, std::less<>> byName_;
+  std::map<std::type_index, KindInfo*> byType_;
+  std::vector<SharedEntry> shared_;
+};
+
+}  // namespace terminus

@@ -1,0 +1,64 @@
+#pragma once
+// The clock that scripts read. Game time is an integer count of nanoseconds since the
+// scene's first begin phase; the time scale is engine-wide and survives scene loads.
+#include <cstdint>
+
+namespace terminus {
+
+using Nanos = int64_t;
+constexpr Nanos kNanosPerSecond = 1'000'000'000;
+/// Seconds to nanoseconds, rounded to the nearest nanosecond.
+constexpr Nanos toNanos(double seconds) {
+  return Nanos(seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5));
+}
+constexpr double toSeconds(Nanos n) { return double(n) / 1e9; }
+
+/// Fixed physics step: 0.02 s of game time.
+constexpr Nanos kPhysicsStep = 20'000'000;
+
+class GameClock {
+ public:
+  /// Global time scale (0 freezes game time, 1 is normal). A change made during a frame
+  /// takes effect from the next frame.
+  double timeScale() const { return timeScale_; }
+  void setTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
+
+  /// Scaled frame time in seconds, the same for the whole frame.
+  double deltaTime() const { return toSeconds(scaledDelta_); }
+  Nanos deltaNanos() const { return scaledDelta_; }
+  /// Real (unscaled) frame time in seconds.
+  double unscaledDeltaTime() const { return unscaledDelta_; }
+  /// Game time of this frame in seconds since the scene started.
+  double time() const { return toSeconds(now_); }
+  Nanos now() const { return now_; }
+  /// Unscaled seconds since the program started.
+  double realTime() const { return realTime_; }
+  /// Frames since the program started.
+  uint64_t frame() const { return frame_; }
+
+  // Engine side ---------------------------------------------------------------------
+  /// Step 1 of the frame: scaled time = min(dt, 1/3 s) x scale, added to game time.
+  void beginFrame(double unscaledSeconds) {
+    ++frame_;
+    unscaledDelta_ = unscaledSeconds;
+    realTime_ += unscaledSeconds;
+    double clamped = unscaledSeconds < 1.0 / 3.0 ? unscaledSeconds : 1.0 / 3.0;
+    scaledDelta_ = toNanos(clamped * timeScale_);
+    now_ += scaledDelta_;
+  }
+  /// A new scene starts its game time at 0.
+  void restartGameTime() {
+    now_ = 0;
+    scaledDelta_ = 0;
+  }
+
+ private:
+  double timeScale_ = 1.0;
+  double unscaledDelta_ = 0;
+  double realTime_ = 0;
+  Nanos scaledDelta_ = 0;
+  Nanos now_ = 0;
+  uint64_t frame_ = 0;
+};
+
+}  // namespace terminus

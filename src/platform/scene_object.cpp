@@ -1,0 +1,128 @@
+#include "platform/scene_object.h"
+
+#include "platform/scene.h"
+
+namespace terminus {
+
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+SceneObject::~SceneObject() = default;
+
+SceneObject& inertObject() {
+  thread_local std::unique_ptr<SceneObject> inert;
+  inert = std::make_unique<SceneObject>("(missing)");
+  return *inert;
+}
+
+std::string SceneObject::path() const {
+  if (!parent_) return name_;
+  return parent_->path() + "/" + name_;
+}
+
+void SceneObject::setActive(bool on) {
+  if (activeSelf_ == on) return;
+  activeSelf_ = on;
+  if (!scene_) return;
+  bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+  std::vector<SceneObject*> changed;
+  refreshActivity(parentActive, changed);
+  if (!changed.empty()) scene_->activityChanged(changed, activeInHierarchy_);
+}
+
+void SceneObject::refreshActivity(bool parentActive, std::vector<SceneObject*>& changed) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  changed.push_back(this);
+  for (auto* c : children_) c->refreshActivity(now, changed);
+}
+
+Vec3 SceneObject::parentPosition() const { return parent_ ? parent_->position() : Vec3{}; }
+Quat SceneObject::parentRotation() const { return parent_ ? parent_->rotation() : Quat{}; }
+
+Vec3 SceneObject::position() const {
+  if (!parent_) return localPosition_;
+  return parent_->position() + parent_->rotation() * localPosition_;
+}
+
+Quat SceneObject::rotation() const {
+  if (!parent_) return localRotation_;
+  return (parent_->rotation() * localRotation_).normalized();
+}
+
+void SceneObject::setPosition(Vec3 p) {
+  if (!parent_) localPosition_ = p;
+  else localPosition_ = parentRotation().conjugate() * (p - parentPosition());
+  poseWritten();
+}
+
+void SceneObject::setRotation(Quat q) {
+  localRotation_ = parent_ ? (parentRotation().conjugate() * q).normalized() : q.normalized();
+  poseWritten();
+}
+
+void SceneObject::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  poseWritten();
+}
+
+void SceneObject::setLocalRotation(Quat q) {
+  localRotation_ = q.normalized();
+  poseWritten();
+}
+
+void SceneObject::setPose(Vec3 p, Quat q) {
+  if (!parent_) {
+    localPosition_ = p;
+    localRotation_ = q.normalized();
+  } else {
+    Quat pr = parentRotation();
+    localPosition_ = pr.conjugate() * (p - parentPosition());
+    localRotation_ = (pr.conjugate() * q).normalized();
+  }
+  poseWritten();
+}
+
+void SceneObject::setPoseFromPhysics(Vec3 p, Quat q) {
+  if (!parent_) {
+    localPosition_ = p;
+    localRotation_ = q.normalized();
+  } else {
+    Quat pr = parentRotation();
+    localPosition_ = pr.conjugate() * (p - parentPosition());
+    localRotation_ = (pr.conjugate() * q).normalized();
+  }
+  ++poseVersion_;
+}
+
+void SceneObject::turn(Vec3 eulerDegrees) { setRotation(rotation() * Quat::fromEuler(eulerDegrees)); }
+
+void SceneObject::orbit(Vec3 point, Vec3 axis, float degrees) {
+  Quat q = Quat::axisAngle(axis, degrees);
+  setPose(point + q * (position() - point), q * rotation());
+}
+
+uint64_t SceneObject::poseVersion() const {
+  uint64_t v = poseVersion_;
+  for (const SceneObject* p = parent_; p; p = p->parent_) v += p->poseVersion_;
+  return v;
+}
+
+void SceneObject::poseWritten() {
+  ++poseVersion_;
+  for (auto& p : parts_) p->onPoseWritten();
+}
+
+SceneObject& SceneObject::child(int i) const {
+  if (i >= 0 && i < childCount()) return *children_[size_t(i)];
+  reportContentFault("child " + std::to_string(i) + " of '" + path() + "', which has " +
+                     std::to_string(childCount()));
+  return inertObject();
+}
+
+SceneObject* SceneObject::findChild(std::string_view childName) const {
+  for (auto* c : children_)
+    if (c->name_ == childName) return c;
+  return nullptr;
+}
+
+}  // namespace terminus

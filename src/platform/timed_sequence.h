@@ -1,0 +1,95 @@
+#pragma once
+// TimedSequence: a script's timed routine, written as a C++20 coroutine that reads like a
+// step table:
+//
+//   TimedSequence PickupPassengers() {
+//     holdBus();
+//     co_await wait(0.5);
+//     openDoors();
+//   }
+//   ...
+//   start(PickupPassengers());
+//
+// A sequence must be a member function of a SceneScript: the script owns its runs. start()
+// runs it at once up to its first wait; each wait suspends it for that many seconds of
+// scaled game time, counted from the time of the code that began the wait (a resumed run
+// counts from its due time, so loops never drift). wait(0) resumes in the next frame.
+// A run ends after its last step, when its object is hidden or destroyed, or when the
+// scene ends; the step that is running always finishes first.
+#include <concepts>
+#include <coroutine>
+#include <source_location>
+#include <type_traits>
+#include <utility>
+
+#include "platform/game_clock.h"
+#include "platform/handle.h"
+
+namespace terminus {
+
+class SceneScript;
+class Scheduler;
+
+class [[nodiscard]] TimedSequence {
+ public:
+  struct promise_type {
+    SceneScript* owner = nullptr;
+    Scheduler* scheduler = nullptr;
+    Handle run{};
+    const char* where = nullptr;  // function name of the last wait, for fault reports
+
+    template <class Self, class... Args>
+      requires std::derived_from<std::remove_cvref_t<Self>, SceneScript>
+    explicit promise_type(Self& self, Args&&...) : owner(&self) {}
+    template <class Self, class... Args>
+      requires std::derived_from<std::remove_cvref_t<Self>, SceneScript>
+    explicit promise_type(Self* self, Args&&...) : owner(self) {}
+
+    TimedSequence get_return_object() {
+      return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept;
+  };
+  using Handle_t = std::coroutine_handle<promise_type>;
+
+  TimedSequence(TimedSequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  TimedSequence& operator=(TimedSequence&& o) noexcept {
+    if (this != &o) {
+      reset();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  ~TimedSequence() { reset(); }
+
+  /// Engine side: take ownership of the coroutine frame.
+  Handle_t release() { return std::exchange(h_, {}); }
+
+ private:
+  explicit TimedSequence(Handle_t h) : h_(h) {}
+  void reset() {
+    if (h_) h_.destroy();
+    h_ = {};
+  }
+  Handle_t h_;
+};
+
+/// The awaitable of `co_await wait(seconds)`; only a TimedSequence can await it.
+struct Wait {
+  Nanos delay;
+  const char* where;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<TimedSequence::promise_type> h) const noexcept;
+  void await_resume() const noexcept {}
+};
+
+/// Suspend the running sequence for `seconds` of scaled game time (0: until next frame).
+inline Wait wait(double seconds, std::source_location loc = std::source_location::current()) {
+  return Wait{seconds > 0 ? toNanos(seconds) : 0, loc.function_name()};
+}
+
+}  // namespace terminus

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/math.h"
+
+using namespace terminus;
+
+namespace {
+void expectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+}  // namespace
+
+TEST(Math, EulerRoundTripsThroughQuaternions) {
+  const Vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {30, 45, 10}, {350, 270, 5}, {10, 180, 0}, {80, 20, 300}};
+  for (Vec3 e : cases) {
+    SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z);
+    Quat q = Quat::fromEuler(e);
+    Vec3 back = q.euler();
+    // Compare as rotations: Euler triples are not unique.
+    EXPECT_LT(angleBetween(q, Quat::fromEuler(back)), 0.05f);
+  }
+}
+
+TEST(Math, YawTurnsForwardToTheRight) {
+  expectNear(Quat::fromEuler({0, 90, 0}) * Vec3::forward(), Vec3::right());
+  expectNear(Quat::fromEuler({0, 90, 0}).euler(), {0, 90, 0});
+  expectNear(Quat::lookRotation({1, 0, 0}) * Vec3::forward(), {1, 0, 0});
+}
