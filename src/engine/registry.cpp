@@ -34,6 +34,12 @@ const MethodInfo* KindInfo::method(std::string_view n) const {
   return nullptr;
 }
 
+const PropertyInfo* KindInfo::property(std::string_view n) const {
+  for (auto& p : properties)
+    if (p.name == n) return &p;
+  return nullptr;
+}
+
 KindInfo& Registry::insert(std::unique_ptr<KindInfo> k) {
   KindInfo& ref = *k;
   byName_[ref.name] = &ref;

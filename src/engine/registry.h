@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -63,6 +64,15 @@ struct MethodInfo {
   std::function<void(Part&)> call;
 };
 
+/// A read-only property that playtests and dumps read (a body's velocity, a mover's
+/// progress): anything beyond the registered fields.
+using PropertyValue = std::variant<bool, int64_t, double, std::string, Vec3>;
+
+struct PropertyInfo {
+  std::string name;
+  std::function<PropertyValue(const Part&)> get;
+};
+
 struct KindInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -73,11 +83,16 @@ struct KindInfo {
   std::vector<FieldInfo> fields;
   std::vector<HandlerInfo> handlers;
   std::vector<MethodInfo> methods;
+  std::vector<PropertyInfo> properties;
+  /// Checks a built part once its fields and references are filled (the scene loader calls
+  /// it before the scene exists); returns what is wrong, naming the field.
+  std::function<std::optional<std::string>(const Part&)> validate;
   std::vector<std::string> baseKinds;  // registered kinds this one derives from, for lookups
 
   const FieldInfo* field(std::string_view n) const;
   const HandlerInfo* handler(std::string_view n) const;
   const MethodInfo* method(std::string_view n) const;
+  const PropertyInfo* property(std::string_view n) const;
 };
 
 /// A shared value's current or start value.
@@ -165,6 +180,27 @@ class KindBuilder {
   }
   KindBuilder& method(std::string name, void (T::*fn)()) {
     kind_.methods.push_back({std::move(name), [fn](Part& p) { (static_cast<T&>(p).*fn)(); }});
+    return *this;
+  }
+  /// A read-only property: `get` takes the part and returns bool, an integer, a number,
+  /// text or a Vec3.
+  template <class F>
+  KindBuilder& property(std::string name, F get) {
+    kind_.properties.push_back({std::move(name), [get](const Part& p) -> PropertyValue {
+                                  auto v = get(static_cast<const T&>(p));
+                                  using V = decltype(v);
+                                  if constexpr (std::is_same_v<V, bool>) return v;
+                                  else if constexpr (std::is_integral_v<V>) return int64_t(v);
+                                  else if constexpr (std::is_floating_point_v<V>) return double(v);
+                                  else if constexpr (std::is_same_v<V, Vec3>) return v;
+                                  else return std::string(v);
+                                }});
+    return *this;
+  }
+  /// A check run by the scene loader once the part is filled (see KindInfo::validate).
+  template <class F>
+  KindBuilder& validate(F check) {
+    kind_.validate = [check](const Part& p) -> std::optional<std::string> { return check(static_cast<const T&>(p)); };
     return *this;
   }
   /// This kind is also found by lookups for the registered kind `base` (a script's base class).

@@ -1,0 +1,43 @@
+#pragma once
+// BuildTable: one flow's scene list (content/builds/bus.json, jeep.json): build indices
+// and names to scene files. Loads by index or name resolve in the running flow's build.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace terminus {
+
+class SceneLoader;
+
+class BuildTable {
+ public:
+  struct Entry {
+    int index = 0;
+    std::string name;            // the scene's own name ("BusMenu")
+    std::vector<std::string> aliases;  // other names it answers to ("MainMenu", "First")
+    std::filesystem::path file;  // relative to the content root
+  };
+
+  /// Reads a build file; null and `error` (file, pointer, what) when it is malformed.
+  static std::optional<BuildTable> load(const std::filesystem::path& file, std::string& error);
+
+  const std::string& flow() const { return flow_; }
+  const std::vector<Entry>& entries() const { return entries_; }
+  const Entry* at(int index) const;
+  const Entry* named(std::string_view name) const;
+
+ private:
+  std::string flow_;
+  std::vector<Entry> entries_;
+};
+
+/// The engine's scene source for one flow: index and name requests resolve in `build`;
+/// reloads use the running scene's build index, or its file when it came from outside the
+/// build (a fixture). Both must outlive the engine's use of the source.
+Engine::SceneSource makeSceneSource(const SceneLoader& loader, const BuildTable& build);
+
+}  // namespace terminus
