@@ -13,15 +13,18 @@ thread_local FaultLog* tCurrentLog = nullptr;
 thread_local const SceneScript* tCurrentScript = nullptr;
 thread_local const char* tCurrentWhere = nullptr;
 
-// "TimedSequence Foo::Bar(int)" -> "Foo::Bar"
+// "terminus::TimedSequence ns::Foo::Bar(int)" -> "Foo::Bar"; plain hook names stay.
 std::string shortFunctionName(const char* pretty) {
   std::string s = pretty ? pretty : "";
   auto paren = s.find('(');
   if (paren != std::string::npos) s.resize(paren);
-  auto space = s.rfind(' ');
-  if (space != std::string::npos) s.erase(0, space + 1);
-  if (s.rfind("terminus::", 0) == 0) s.erase(0, 10);
-  return s;
+  auto last = s.rfind("::");
+  if (last == std::string::npos || last == 0) return s;
+  auto prev = s.rfind("::", last - 1);
+  size_t from = prev == std::string::npos ? s.rfind(' ', last) : prev + 2;
+  if (from == std::string::npos) from = 0;
+  else if (prev == std::string::npos) from += 1;
+  return s.substr(from);
 }
 }  // namespace
 

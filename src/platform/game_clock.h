@@ -43,12 +43,16 @@ class GameClock {
     unscaledDelta_ = unscaledSeconds;
     realTime_ += unscaledSeconds;
     double clamped = unscaledSeconds < 1.0 / 3.0 ? unscaledSeconds : 1.0 / 3.0;
-    scaledDelta_ = toNanos(clamped * timeScale_);
-    now_ += scaledDelta_;
+    // Game time is the rounded exact sum, so frames of 1/60 s land on whole seconds.
+    exactNow_ += clamped * timeScale_ * 1e9;
+    Nanos next = Nanos(exactNow_ + 0.5);
+    scaledDelta_ = next - now_;
+    now_ = next;
   }
   /// A new scene starts its game time at 0.
   void restartGameTime() {
     now_ = 0;
+    exactNow_ = 0;
     scaledDelta_ = 0;
   }
 
@@ -58,6 +62,7 @@ class GameClock {
   double realTime_ = 0;
   Nanos scaledDelta_ = 0;
   Nanos now_ = 0;
+  double exactNow_ = 0;  // nanoseconds
   uint64_t frame_ = 0;
 };
 

@@ -41,6 +41,12 @@ class SceneScript : public Part {
   virtual void onVolumeExit(Collider& other) { (void)other; }
   virtual void onHidden() {}
 
+  /// In a sequence: `co_await wait(seconds)` suspends it for that many seconds of scaled
+  /// game time (0: until the next frame). A member, so it never meets POSIX wait().
+  static Wait wait(double seconds, std::source_location loc = std::source_location::current()) {
+    return Wait{seconds > 0 ? toNanos(seconds) : 0, loc.function_name()};
+  }
+
   bool woken() const { return woken_; }
   bool begun() const { return begun_; }
 

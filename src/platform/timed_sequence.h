@@ -77,7 +77,8 @@ class [[nodiscard]] TimedSequence {
   Handle_t h_;
 };
 
-/// The awaitable of `co_await wait(seconds)`; only a TimedSequence can await it.
+/// The awaitable of `co_await wait(seconds)` (SceneScript::wait); only a TimedSequence
+/// can await it.
 struct Wait {
   Nanos delay;
   const char* where;
@@ -86,10 +87,5 @@ struct Wait {
   void await_suspend(std::coroutine_handle<TimedSequence::promise_type> h) const noexcept;
   void await_resume() const noexcept {}
 };
-
-/// Suspend the running sequence for `seconds` of scaled game time (0: until next frame).
-inline Wait wait(double seconds, std::source_location loc = std::source_location::current()) {
-  return Wait{seconds > 0 ? toNanos(seconds) : 0, loc.function_name()};
-}
 
 }  // namespace terminus
