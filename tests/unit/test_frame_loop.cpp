@@ -1,0 +1,83 @@
+// The frame loop's fixed steps and the order of its phases.
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+
+using namespace terminus;
+using namespace terminus::test;
+
+namespace {
+
+std::vector<std::string> gOrder;
+
+struct CountingKit : Kit {
+  int steps = 0;
+  void fixedStep(Scene&) override {
+    ++steps;
+    gOrder.push_back("step");
+  }
+  void frameUpdate(Scene&, const GameClock&) override { gOrder.push_back("kits"); }
+};
+
+struct Phases : SceneScript {
+  bool begun = false;
+  void onBegin() override { gOrder.push_back("begin"); }
+  void onFrame() override {
+    gOrder.push_back("frame");
+    if (!begun) {
+      begun = true;
+      start(seq());
+    }
+  }
+  void onAfterFrame() override { gOrder.push_back("after"); }
+  TimedSequence seq() {
+    for (;;) {
+      co_await wait(0);
+      gOrder.push_back("run");
+    }
+  }
+};
+
+TEST(FrameLoop, PhysicsStepsFollowScaledGameTime) {
+  struct Case {
+    double scale;
+    int frames;
+    int steps;
+  };
+  // 60 frames of 1/60 s: 1 s of game time at scale 1 is 50 steps of 0.02 s.
+  const Case cases[] = {{1.0, 60, 50}, {0.3, 60, 15}, {0.0, 600, 0}, {1.0, 3, 2}, {0.001, 60, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.frames << " frames");
+    EngineFixture f;
+    CountingKit kit;
+    f.engine().addKit(kit);
+    f.start();
+    f.engine().clock().setTimeScale(c.scale);
+    f.frames(c.frames);
+    EXPECT_EQ(kit.steps, c.steps);
+  }
+}
+
+TEST(FrameLoop, ALongFrameIsClampedToAThirdOfASecond) {
+  EngineFixture f;
+  CountingKit kit;
+  f.engine().addKit(kit);
+  f.start();
+  f.engine().frame(2.0);
+  EXPECT_EQ(f.engine().clock().now(), toNanos(1.0 / 3.0));
+  EXPECT_EQ(kit.steps, 16);
+}
+
+TEST(FrameLoop, PhasesRunInTheirFixedOrder) {
+  gOrder.clear();
+  EngineFixture f;
+  CountingKit kit;
+  f.engine().addKit(kit);
+  f.add<Phases>(f.object("P"));
+  f.start();
+  f.frames(2, 0.02);
+  EXPECT_EQ(gOrder, (std::vector<std::string>{"begin", "step", "frame", "after", "kits", "step", "frame", "run",
+                                               "after", "kits"}));
+}
+
+}  // namespace
