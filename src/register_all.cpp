@@ -5,11 +5,17 @@
 namespace terminus {
 
 void registerPlatformParts(Registry& r);
+void registerKitParts(Registry& r);
+void registerPhysicsParts(Registry& r);
 void registerStateValues(Registry& r);
+void registerDemoScripts(Registry& r);
 
 void registerEverything(Registry& r) {
   registerPlatformParts(r);
+  registerKitParts(r);
+  registerPhysicsParts(r);
   registerStateValues(r);
+  registerDemoScripts(r);
 }
 
 }  // namespace terminus

@@ -1,12 +1,139 @@
+// terminus check-content: loads the asset manifest, both builds and every scene in them
+// (and any other scene file in content/scenes), reports every error, then applies the
+// content rules to each scene that loaded. Exit 0 when all is well, 3 when something does
+// not load, 1 when everything loads but a rule fails.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <set>
 
 #include "app/commands.h"
+#include "engine/build_table.h"
+#include "engine/host.h"
+#include "engine/scene_loader.h"
+#include "engine/scene_paths.h"
 
 namespace terminus::app {
 
-int runCheckContent(const Options&) {
-  std::fprintf(stderr, "terminus: this command is not built yet\n");
-  return kUsage;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// One check of what the scripts expect of a scene that loaded ("the bus level holds 20
+/// levels"); it adds a line to `problems` per thing that is wrong.
+struct ContentRule {
+  const char* name;
+  std::function<void(const std::string& flow, const BuildTable::Entry& entry, const Scene& scene,
+                     std::vector<std::string>& problems)>
+      check;
+};
+
+const std::vector<ContentRule>& contentRules() {
+  static const std::vector<ContentRule> rules = {
+      {"the scene's own name is its name in the build",
+       [](const std::string&, const BuildTable::Entry& entry, const Scene& scene, std::vector<std::string>& problems) {
+         if (scene.name() != entry.name)
+           problems.push_back("the scene calls itself '" + scene.name() + "' but the build calls it '" + entry.name + "'");
+       }},
+  };
+  return rules;
+}
+
+struct Tally {
+  int scenes = 0;
+  int badContent = 0;
+  int ruleFailures = 0;
+};
+
+void badContent(Tally& t, const std::string& what) {
+  ++t.badContent;
+  std::fprintf(stderr, "%s\n", what.c_str());
+}
+
+// Every clip and material file the manifest names must be inside the content folder and
+// exist (headless runs never open them, so nothing else would notice).
+void checkAssetFiles(Engine& engine, const fs::path& content, Tally& t) {
+  auto check = [&](const std::string& kind, const std::string& name, const std::string& file) {
+    if (file.empty()) return;
+    std::string why;
+    auto resolved = resolveContentPath(content, file, why);
+    if (resolved && !fs::is_regular_file(*resolved)) why = "'" + file + "' does not exist";
+    if (!resolved || !why.empty()) badContent(t, "assets.json: " + kind + " '" + name + "': " + why);
+  };
+  const AssetLibrary& assets = engine.assets();
+  for (const auto& [name, clip] : assets.clips()) check("sound clip", name, clip->file);
+  for (const auto& [name, material] : assets.materials()) check("material", name, material->texture);
+}
+
+}  // namespace
+
+int runCheckContent(const Options& o) {
+  Host host(HostOptions{nullptr, false});
+  host.log().setQuiet(true);  // this command reports on its own
+  Engine& engine = host.engine();
+  Tally t;
+
+  if (auto error = engine.assets().loadManifest(o.content / "assets.json")) badContent(t, *error);
+  checkAssetFiles(engine, o.content, t);
+  SceneLoader loader(engine, o.content);
+  std::set<std::string> checked;  // scene files, relative to the content folder
+
+  for (const char* flow : {"bus", "jeep"}) {
+    fs::path buildFile = o.content / "builds" / (std::string(flow) + ".json");
+    std::string error;
+    auto build = BuildTable::load(buildFile, error);
+    if (!build) {
+      badContent(t, error);
+      continue;
+    }
+    if (build->flow() != flow)
+      badContent(t, buildFile.string() + ": /flow: expected \"" + flow + "\", got \"" + build->flow() + "\"");
+    for (const auto& entry : build->entries()) {
+      ++t.scenes;
+      auto scene = loader.load(entry.file, entry.index, error);
+      std::string label = std::string(flow) + " " + std::to_string(entry.index) + " '" + entry.name + "'";
+      if (!scene) {
+        badContent(t, label + ": " + error);
+        continue;
+      }
+      checked.insert(scene->sourcePath());
+      std::vector<std::string> problems;
+      for (const auto& rule : contentRules()) rule.check(flow, entry, *scene, problems);
+      for (const auto& p : problems) std::fprintf(stderr, "%s (%s): %s\n", label.c_str(), scene->sourcePath().c_str(), p.c_str());
+      t.ruleFailures += int(problems.size());
+      std::printf("ok   %-22s %s, %zu objects%s\n", label.c_str(), scene->sourcePath().c_str(),
+                  scene->objectsInOrder().size(), problems.empty() ? "" : " (rules failed)");
+    }
+  }
+
+  // Scenes outside the builds (the demo) must load too.
+  std::vector<fs::path> others;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(o.content / "scenes", ec))
+    if (e.path().extension() == ".json") others.push_back(e.path());
+  std::sort(others.begin(), others.end());
+  for (const auto& file : others) {
+    std::string rel = contentRelative(o.content, fs::weakly_canonical(file, ec));
+    if (checked.count(rel)) continue;
+    ++t.scenes;
+    std::string error;
+    if (auto scene = loader.load(file, -1, error))
+      std::printf("ok   %-22s %s, %zu objects\n", "(no build)", rel.c_str(), scene->objectsInOrder().size());
+    else badContent(t, "(no build): " + error);
+  }
+
+  if (t.badContent > 0) {
+    std::fprintf(stderr, "check-content: %d problem%s with content that does not load (%d scenes)\n", t.badContent,
+                 t.badContent == 1 ? "" : "s", t.scenes);
+    return kBadContent;
+  }
+  if (t.ruleFailures > 0) {
+    std::fprintf(stderr, "check-content: %d scenes load; %d content rule%s failed\n", t.scenes, t.ruleFailures,
+                 t.ruleFailures == 1 ? "" : "s");
+    return kCheckFailed;
+  }
+  std::printf("check-content: %d scenes load, every content rule holds\n", t.scenes);
+  return kOk;
 }
 
 }  // namespace terminus::app

@@ -1,6 +1,11 @@
 #include "engine/host.h"
 
+#include "engine/kits/animation_kit.h"
+#include "engine/kits/camera_kit.h"
+#include "engine/kits/mover_kit.h"
 #include "engine/memory_prefs_store.h"
+#include "engine/physics/physics_kit.h"
+#include "engine/sound_kit.h"
 
 namespace terminus {
 
@@ -11,6 +16,11 @@ Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
   if (options.withKits) {
     // Kits run in this order at each fixed step and frame update. Movers that carry a
     // body advance before physics syncs kinematic bodies.
+    kits_.push_back(std::make_unique<MoverKit>());
+    kits_.push_back(std::make_unique<PhysicsKit>());
+    kits_.push_back(std::make_unique<SoundKit>());
+    kits_.push_back(std::make_unique<CameraKit>());  // after movers: rigs follow where targets are now
+    kits_.push_back(std::make_unique<AnimationKit>());
   }
   for (auto& k : kits_) engine_->addKit(*k);
 }

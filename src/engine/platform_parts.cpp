@@ -1,8 +1,84 @@
 // Registration of the engine's own parts that scenes fill by name.
+#include <sstream>
+
 #include "engine/registry.h"
+#include "platform/renderer.h"
+#include "platform/sound_source.h"
+#include "platform/sprite.h"
+#include "platform/text_label.h"
+#include "platform/ui_button.h"
 
 namespace terminus {
 
-void registerPlatformParts(Registry& r) { (void)r; }
+namespace {
+
+std::optional<std::string> checkUnitRange(const char* field, float v) {
+  if (v >= 0 && v <= 1) return std::nullopt;
+  std::ostringstream got;
+  got << v;
+  return std::string(field) + ": expected a number from 0 to 1, got " + got.str();
+}
+
+std::optional<std::string> checkColor(Vec3 c, float alpha) {
+  for (float v : {c.x, c.y, c.z})
+    if (!(v >= 0 && v <= 1)) return "color: expected red, green and blue from 0 to 1";
+  return checkUnitRange("alpha", alpha);
+}
+
+}  // namespace
+
+void registerPlatformParts(Registry& r) {
+  r.add<SoundSource>("SoundSource")
+      .field("clip", &SoundSource::clip_)
+      .field("loop", &SoundSource::loop)
+      .field("volume", &SoundSource::volume)
+      .field("playOnWake", &SoundSource::playOnWake)
+      .property("playing", [](const SoundSource& s) { return s.isPlaying(); })
+      .property("plays", [](const SoundSource& s) { return s.playCount(); })
+      .property("stops", [](const SoundSource& s) { return s.stopCount(); })
+      .property("playedSeconds", [](const SoundSource& s) { return s.playedSeconds(); })
+      .property("clipName", [](const SoundSource& s) { return s.clip() ? s.clip()->name : std::string(); })
+      .validate([](const SoundSource& s) { return checkUnitRange("volume", s.volume); });
+
+  r.add<TextLabel>("TextLabel")
+      .field("text", &TextLabel::text)
+      .field("fontSize", &TextLabel::fontSize)
+      .field("color", &TextLabel::color)
+      .field("alpha", &TextLabel::alpha)
+      .validate([](const TextLabel& t) -> std::optional<std::string> {
+        if (!(t.fontSize > 0)) return "fontSize: expected a size above 0";
+        return checkColor(t.color, t.alpha);
+      });
+
+  r.add<UiButton>("UiButton")
+      .field("interactable", &UiButton::interactable)
+      .field("target", &UiButton::target)
+      .field("handler", &UiButton::handler)
+      .field("argInt", &UiButton::argInt)
+      .field("argText", &UiButton::argText)
+      .validate([](const UiButton& b) { return b.bindingError(); });
+
+  r.add<Sprite>("Sprite")
+      .field("visible", &Sprite::visible)
+      .field("image", &Sprite::image)
+      .field("color", &Sprite::color)
+      .field("alpha", &Sprite::alpha)
+      .validate([](const Sprite& s) { return checkColor(s.color, s.alpha); });
+
+  r.add<Renderer>("Renderer")
+      .field("shape", &Renderer::shape)
+      .field("size", &Renderer::size)
+      .field("material", &Renderer::material)
+      .validate([](const Renderer& m) -> std::optional<std::string> {
+        auto shape = shapeFromName(m.shape);
+        if (!shape) return "shape: expected box, plane, sphere or cylinder, got '" + m.shape + "'";
+        // Only the sizes a shape reads must be above 0 (see platform/renderer.h).
+        bool usesY = *shape == Shape::Box || *shape == Shape::Cylinder;
+        bool usesZ = *shape == Shape::Box || *shape == Shape::Plane;
+        if (!(m.size.x > 0) || (usesY && !(m.size.y > 0)) || (usesZ && !(m.size.z > 0)))
+          return "size: expected above 0 every size that a " + m.shape + " uses";
+        return std::nullopt;
+      });
+}
 
 }  // namespace terminus

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <variant>
 #include <vector>
@@ -43,6 +44,16 @@ struct FieldInfo {
   FieldType type;
   FieldType element;  // for arrays
   std::function<void*(Part&)> address;  // the field inside a part of this kind
+  /// Part references and arrays of them: the parts referred to, in order (null for a null
+  /// reference), for readers that do not know the part type (playtests, state dumps).
+  std::function<std::vector<const Part*>(Part&)> referredParts;
+  /// Arrays: make the array at `array` hold `count` default elements; the address of
+  /// element i (valid until the next resize). The scene loader fills arrays through these.
+  std::function<void(void* array, size_t count)> resize;
+  std::function<void*(void* array, size_t i)> elementAt;
+  /// Part references and arrays of them: point the reference at `slot` (the field, or an
+  /// element) to `target` if it is of the field's part type; false and unchanged otherwise.
+  std::function<bool(void* slot, Part* target)> setPart;
 };
 
 enum class ArgKind { None, Int, Text };
@@ -144,6 +155,18 @@ struct FieldTraits<Array<T>> {
 };
 template <class T>
 concept ArrayField = requires { FieldTraits<T>::element(); };
+template <class T>
+struct IsPartRef : std::false_type {};
+template <class T>
+struct IsPartRef<PartRef<T>> : std::true_type {};
+template <class R>
+bool setPartRef(void* slot, Part* target) {
+  using T = typename R::element_type;
+  T* typed = target ? dynamic_cast<T*>(target) : nullptr;
+  if (target && !typed) return false;
+  *static_cast<R*>(slot) = R(typed);
+  return true;
+}
 }  // namespace detail
 
 class Registry;
@@ -160,6 +183,24 @@ class KindBuilder {
     f.type = detail::FieldTraits<V>::type();
     if constexpr (detail::ArrayField<V>) f.element = detail::FieldTraits<V>::element();
     f.address = [member](Part& p) -> void* { return &(static_cast<T&>(p).*member); };
+    if constexpr (detail::IsPartRef<V>::value) {
+      f.referredParts = [member](Part& p) { return std::vector<const Part*>{(static_cast<T&>(p).*member).get()}; };
+    } else if constexpr (detail::ArrayField<V>) {
+      if constexpr (detail::IsPartRef<typename V::value_type>::value)
+        f.referredParts = [member](Part& p) {
+          std::vector<const Part*> out;
+          for (auto& ref : static_cast<T&>(p).*member) out.push_back(ref.get());
+          return out;
+        };
+    }
+    if constexpr (detail::ArrayField<V>) {
+      f.resize = [](void* a, size_t n) { static_cast<V*>(a)->assign(int(n)); };
+      f.elementAt = [](void* a, size_t i) -> void* { return &static_cast<V*>(a)->items()[i]; };
+      if constexpr (detail::IsPartRef<typename V::value_type>::value)
+        f.setPart = &detail::setPartRef<typename V::value_type>;
+    } else if constexpr (detail::IsPartRef<V>::value) {
+      f.setPart = &detail::setPartRef<V>;
+    }
     kind_.fields.push_back(std::move(f));
     return *this;
   }
@@ -242,12 +283,18 @@ class Registry {
   /// Register a shared value; its current value is its start value.
   template <class V>
   void shared(std::string name, V* value) {
+    shared(std::move(name), value, *value);
+  }
+  /// Register a shared value with the value it starts from, whatever it holds now (one that
+  /// an earlier game in this process changed still resets to `start`).
+  template <class V>
+  void shared(std::string name, V* value, std::type_identity_t<V> start) {
     static_assert(std::is_same_v<V, int32_t> || std::is_same_v<V, bool> || std::is_same_v<V, double> ||
                       std::is_same_v<V, std::string>,
                   "shared values are integers, flags, numbers or text");
     SharedEntry e;
     e.name = std::move(name);
-    e.start = *value;
+    e.start = std::move(start);
     e.get = [value] { return SharedValue(*value); };
     e.set = [value](const SharedValue& v) {
       if (auto* p = std::get_if<V>(&v)) *value = *p;

@@ -13,8 +13,10 @@ namespace terminus {
 class ObjectRef {
  public:
   ObjectRef() = default;
-  ObjectRef(SceneObject* o) : ptr_(o) {}  // NOLINT: implicit on purpose, like a pointer
-  ObjectRef(SceneObject& o) : ptr_(&o) {}  // NOLINT
+  // Implicit on purpose, like a pointer. The inert object becomes a null reference, so a
+  // reference kept from a failed lookup never points at a value that is replaced later.
+  ObjectRef(SceneObject* o) : ptr_(o && !o->inert() ? o : nullptr) {}  // NOLINT
+  ObjectRef(SceneObject& o) : ObjectRef(&o) {}                          // NOLINT
 
   SceneObject* operator->() const { return &deref(); }
   SceneObject& operator*() const { return deref(); }
@@ -37,8 +39,9 @@ class PartRef {
  public:
   using element_type = T;
   PartRef() = default;
-  PartRef(T* p) : ptr_(p) {}  // NOLINT
-  PartRef(T& p) : ptr_(&p) {}  // NOLINT
+  // An inert part (not attached to an object) becomes a null reference, as above.
+  PartRef(T* p) : ptr_(p && p->attached() ? p : nullptr) {}  // NOLINT
+  PartRef(T& p) : PartRef(&p) {}                              // NOLINT
 
   T* operator->() const { return &deref(); }
   T& operator*() const { return deref(); }

@@ -74,6 +74,8 @@ class Scene {
   /// The scene ends: onHidden for every active script in scene order.
   void end();
   bool ending() const { return ending_; }
+  /// True from start() on; activity read before then is not yet the scene's.
+  bool started() const { return started_; }
 
   // Called by SceneObject and Part.
   void activityChanged(const std::vector<SceneObject*>& changed, bool nowActive);

@@ -1,0 +1,29 @@
+#pragma once
+// VehicleBodies: what the vehicle kit needs of the physics bridge: Bullet's world and the
+// body that carries a vehicle's object. The bridge owns both; the kit only borrows them.
+#include <memory>
+
+class btDynamicsWorld;
+class btRigidBody;
+
+namespace terminus {
+
+class PhysicsWorld;
+class SceneObject;
+
+class VehicleBodies {
+ public:
+  virtual ~VehicleBodies() = default;
+  /// The world of the running scene, or null when there is none.
+  virtual btDynamicsWorld* world() = 0;
+  /// The dynamic or kinematic body carried by this object, or null (none, or not yet made).
+  /// Valid until the bridge's next fixed step or the end of the scene.
+  virtual btRigidBody* bodyOf(const SceneObject& object) = 0;
+  /// Collision groups that wheel rays stand on (ground only: never volumes or vehicles).
+  virtual int groundMask() const = 0;
+};
+
+/// The bodies of the physics bridge's world (valid while that world lasts).
+std::unique_ptr<VehicleBodies> physicsWorldBodies(PhysicsWorld& world);
+
+}  // namespace terminus

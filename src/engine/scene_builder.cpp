@@ -1,0 +1,325 @@
+// The loader's model (scene_spec.h) into a Scene: objects in scene order, their parts,
+// field values typed through the registry, references to objects, parts and assets, then
+// each kind's own check. Nothing runs: the scene is handed back unstarted, or dropped
+// whole when anything was wrong.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/engine.h"
+#include "engine/scene_json.h"
+#include "engine/scene_paths.h"
+#include "engine/scene_spec.h"
+#include "platform/ui_button.h"
+
+namespace terminus::scene {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kReferenceForms = "a path from the scene's roots, \"./path\" inside a prefab, \"#id\", or null";
+
+class Builder {
+ public:
+  Builder(Engine& engine, const fs::path& root, SceneSpec& spec, Errors& errors)
+      : engine_(engine), root_(root), spec_(spec), errors_(errors) {}
+
+  std::unique_ptr<Scene> build(int buildIndex) {
+    auto scene = engine_.newScene(spec_.name, buildIndex);
+    scene_ = scene.get();
+    if (!spec_.sky.empty()) {
+      if (Material* m = engine_.assets().material(spec_.sky)) scene->setSkyMaterial(m);
+      else errors_.add(spec_.skyWhere, "no material named '" + spec_.sky + "' in the asset manifest" +
+                                           suggestion(spec_.sky, materialNames()));
+    }
+    for (auto& n : spec_.roots) createObject(*n, nullptr);
+    for (auto& n : spec_.roots) createParts(*n);
+    for (auto& b : built_) fill(b);
+    for (auto& b : built_)
+      if (b.ok) check(b);
+    if (!errors_.empty()) return nullptr;
+    return scene;
+  }
+
+ private:
+  struct Built {
+    PartSpec* spec;
+    Part* part;
+    bool ok = true;  // every field was written; only then is the kind's own check fair
+  };
+
+  // -- objects and parts, in scene order ------------------------------------------------------
+  void createObject(NodeSpec& n, SceneObject* parent) {
+    SceneObject& o = scene_->create(n.name, parent);
+    o.setTag(n.tag);
+    o.setLocalPosition(n.position);
+    o.setLocalEulerAngles(n.rotation);
+    o.setLocalScale(n.scale);
+    o.setActive(n.active);
+    n.built = &o;
+    for (auto& c : n.children) createObject(*c, &o);
+  }
+
+  void createParts(NodeSpec& n) {
+    for (auto& p : n.parts) {
+      std::unique_ptr<Part> part = p.kind->create();
+      part->setEnabled(p.enabled);
+      built_.push_back({&p, &scene_->addPart(*n.built, std::move(part))});
+    }
+    for (auto& c : n.children) createParts(*c);
+  }
+
+  void fill(Built& b) {
+    for (const auto& v : b.spec->fields) {
+      void* slot = v.field->address(*b.part);
+      if (!write(*v.field, v.field->type, slot, *v.value, v.where, v.scope)) b.ok = false;
+    }
+  }
+
+  // The kind's own check; a message that starts with a field's name points at that field.
+  void check(const Built& b) {
+    const KindInfo& kind = *b.spec->kind;
+    std::optional<std::string> problem;
+    try {
+      if (kind.validate) problem = kind.validate(*b.part);
+      else if (auto* button = dynamic_cast<const UiButton*>(b.part)) problem = button->bindingError();
+    } catch (const std::exception& e) {
+      problem = "the check of " + kind.name + " failed: " + e.what();
+    }
+    if (!problem) return;
+    Where where = b.spec->where;
+    std::string what = kind.name + ": " + *problem;
+    if (auto colon = problem->find(": "); colon != std::string::npos) {
+      std::string name = problem->substr(0, colon);
+      if (kind.field(name)) {
+        where = where.at(name);
+        for (const auto& v : b.spec->fields)
+          if (v.field->name == name) where = v.where;  // an override may have set it
+        what = problem->substr(colon + 2);
+      }
+    }
+    errors_.add(where, what);
+  }
+
+  // -- values -----------------------------------------------------------------------------------
+  bool write(const FieldInfo& f, const FieldType& t, void* slot, const json& v, const Where& w, int scope) {
+    auto expected = [&](const std::string& what) {
+      errors_.add(w, "expected " + what + ", got " + describeJson(v));
+      return false;
+    };
+    switch (t.kind) {
+      case FieldKind::Int: {
+        constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+        bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(hi)
+                                           : v.is_number_integer() && v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+        if (!fits) return expected(std::string(fieldKindName(t.kind)) + " from " + std::to_string(lo) + " to " +
+                                   std::to_string(hi));
+        *static_cast<int32_t*>(slot) = int32_t(v.get<int64_t>());
+        return true;
+      }
+      case FieldKind::Float: {
+        auto d = finiteNumber(v, std::numeric_limits<float>::max());
+        if (!d) return expected("a finite number (32-bit)");
+        *static_cast<float*>(slot) = float(*d);
+        return true;
+      }
+      case FieldKind::Double: {
+        auto d = finiteNumber(v, std::numeric_limits<double>::max());
+        if (!d) return expected("a finite number");
+        *static_cast<double*>(slot) = *d;
+        return true;
+      }
+      case FieldKind::Bool:
+        if (!v.is_boolean()) return expected(fieldKindName(t.kind));
+        *static_cast<bool*>(slot) = v.get<bool>();
+        return true;
+      case FieldKind::Text:
+        if (!v.is_string()) return expected(fieldKindName(t.kind));
+        *static_cast<std::string*>(slot) = v.get<std::string>();
+        return true;
+      case FieldKind::Vec3: {
+        double c[3];
+        bool ok = v.is_array() && v.size() == 3;
+        for (std::size_t i = 0; ok && i < 3; ++i) {
+          auto d = finiteNumber(v[i], std::numeric_limits<float>::max());
+          ok = bool(d);
+          if (ok) c[i] = *d;
+        }
+        if (!ok) return expected(std::string(fieldKindName(t.kind)) + " (finite)");
+        *static_cast<Vec3*>(slot) = {float(c[0]), float(c[1]), float(c[2])};
+        return true;
+      }
+      case FieldKind::Object: {
+        NodeSpec* target = nullptr;
+        if (!reference(v, w, scope, target)) return false;
+        *static_cast<ObjectRef*>(slot) = target ? target->built : nullptr;
+        return true;
+      }
+      case FieldKind::PartRef: return writePartRef(f, t, slot, v, w, scope);
+      case FieldKind::Asset: return writeAsset(t, slot, v, w);
+      case FieldKind::Array: {
+        if (&t == &f.element || !f.resize || !f.elementAt) {
+          errors_.add(w, "the field '" + f.name + "' holds arrays of arrays, which a scene cannot fill");
+          return false;
+        }
+        if (!v.is_array()) return expected(std::string("an array of ") + plural(f.element.kind));
+        f.resize(slot, v.size());
+        bool ok = true;
+        for (std::size_t i = 0; i < v.size(); ++i)
+          ok = write(f, f.element, f.elementAt(slot, i), v[i], w.at(i), scope) && ok;
+        return ok;
+      }
+    }
+    return expected("a value of a kind this loader knows");
+  }
+
+  static std::optional<double> finiteNumber(const json& v, double limit) {
+    if (!v.is_number()) return std::nullopt;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > limit) return std::nullopt;
+    return d;
+  }
+
+  static std::string plural(FieldKind k) {
+    switch (k) {
+      case FieldKind::Int: return "integers";
+      case FieldKind::Float:
+      case FieldKind::Double: return "numbers";
+      case FieldKind::Bool: return "true or false values";
+      case FieldKind::Text: return "texts";
+      case FieldKind::Vec3: return "arrays of 3 numbers";
+      case FieldKind::Object: return "object references";
+      case FieldKind::PartRef: return "part references";
+      case FieldKind::Asset: return "asset names";
+      case FieldKind::Array: return "arrays";
+    }
+    return "values";
+  }
+
+  // -- references -------------------------------------------------------------------------------
+  // False (and reported) when `v` is not a reference or names nothing; a null sets `target` null.
+  bool reference(const json& v, const Where& w, int scope, NodeSpec*& target) {
+    target = nullptr;
+    if (v.is_null()) return true;
+    if (!v.is_string()) {
+      errors_.add(w, std::string("expected ") + fieldKindName(FieldKind::Object) + " (" + kReferenceForms + "), got " +
+                         describeJson(v));
+      return false;
+    }
+    std::string why;
+    target = resolve(v.get_ref<const std::string&>(), spec_.scopes[std::size_t(scope)], why);
+    if (!target) errors_.add(w, "dangling reference " + describeJson(v) + ": " + why);
+    return target != nullptr;
+  }
+
+  NodeSpec* resolve(const std::string& ref, const Scope& scope, std::string& why) {
+    if (ref.empty()) {
+      why = std::string("an empty text names nothing; write ") + kReferenceForms;
+      return nullptr;
+    }
+    if (ref[0] == '#') {
+      auto it = scope.ids.find(std::string_view(ref).substr(1));
+      if (it != scope.ids.end()) return it->second;
+      why = "no object has the id '" + ref.substr(1) + "' in " + scope.file;
+      return nullptr;
+    }
+    if (ref == ".") {
+      if (scope.root) return scope.root;
+      why = "'.' names a prefab's root object; in a scene file name the object by its path";
+      return nullptr;
+    }
+    if (ref.rfind("./", 0) == 0 && scope.root)
+      return findPath(scope.root->children, ref.substr(2), "'" + scope.root->name + "' (the root of " + scope.file + ")",
+                      why);
+    return findPath(spec_.roots, ref.rfind("./", 0) == 0 ? ref.substr(2) : ref, "the scene's root objects", why);
+  }
+
+  bool writePartRef(const FieldInfo& f, const FieldType& t, void* slot, const json& v, const Where& w, int scope) {
+    if (!f.setPart) {
+      errors_.add(w, "the field '" + f.name + "' cannot be filled from a scene (its part type is not known)");
+      return false;
+    }
+    NodeSpec* target = nullptr;
+    if (!reference(v, w, scope, target)) return false;
+    if (!target) return f.setPart(slot, nullptr);
+    for (const auto& p : target->built->parts())
+      if (f.setPart(slot, p.get())) return true;
+    const KindInfo* wanted = engine_.registry().find(t.target);
+    errors_.add(w, "'" + target->built->path() + "' has no " + (wanted ? wanted->name + " part" : "part of the kind this field takes"));
+    return false;
+  }
+
+  bool writeAsset(const FieldType& t, void* slot, const json& v, const Where& w) {
+    const bool clip = t.target == typeid(SoundClip), material = t.target == typeid(Material);
+    if (!clip && !material) {
+      errors_.add(w, "this field takes an asset of a type the asset manifest does not hold");
+      return false;
+    }
+    if (v.is_null()) {
+      if (clip) *static_cast<AssetRef<SoundClip>*>(slot) = nullptr;
+      else *static_cast<AssetRef<Material>*>(slot) = nullptr;
+      return true;
+    }
+    if (!v.is_string()) {
+      errors_.add(w, std::string("expected ") + (clip ? "a sound clip" : "a material") + " name, got " + describeJson(v));
+      return false;
+    }
+    const std::string& name = v.get_ref<const std::string&>();
+    const AssetLibrary& assets = engine_.assets();
+    if (clip) {
+      SoundClip* c = assets.clip(name);
+      if (!c) {
+        std::vector<std::string> names;
+        for (const auto& [n, _] : assets.clips()) names.push_back(n);
+        errors_.add(w, "no sound clip named '" + name + "' in the asset manifest" + suggestion(name, names));
+        return false;
+      }
+      if (!assetFileInside(c, c->file, w)) return false;
+      *static_cast<AssetRef<SoundClip>*>(slot) = c;
+    } else {
+      Material* m = assets.material(name);
+      if (!m) {
+        errors_.add(w, "no material named '" + name + "' in the asset manifest" + suggestion(name, materialNames()));
+        return false;
+      }
+      if (!assetFileInside(m, m->texture, w)) return false;
+      *static_cast<AssetRef<Material>*>(slot) = m;
+    }
+    return true;
+  }
+
+  // A manifest may name files that lead out of the content folder (a symbolic link);
+  // a scene that uses such an asset does not load.
+  bool assetFileInside(const void* asset, const std::string& file, const Where& w) {
+    if (file.empty()) return true;
+    auto [it, fresh] = assetChecks_.try_emplace(asset);
+    if (fresh && resolveContentPath(root_, file, it->second)) it->second.clear();
+    if (it->second.empty()) return true;
+    errors_.add(w, "the asset's file in the manifest: " + it->second);
+    return false;
+  }
+
+  std::vector<std::string> materialNames() const {
+    std::vector<std::string> names;
+    for (const auto& [n, _] : engine_.assets().materials()) names.push_back(n);
+    return names;
+  }
+
+  Engine& engine_;
+  fs::path root_;
+  SceneSpec& spec_;
+  Errors& errors_;
+  Scene* scene_ = nullptr;
+  std::vector<Built> built_;
+  std::map<const void*, std::string> assetChecks_;  // asset -> what is wrong with its file ("" fine)
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> buildScene(Engine& engine, const fs::path& root, SceneSpec& spec, int buildIndex, Errors& errors) {
+  return Builder(engine, root, spec, errors).build(buildIndex);
+}
+
+}  // namespace terminus::scene

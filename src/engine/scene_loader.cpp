@@ -1,0 +1,39 @@
+#include "engine/scene_loader.h"
+
+#include "engine/scene_paths.h"
+#include "engine/scene_spec.h"
+
+namespace terminus {
+
+SceneLoader::SceneLoader(Engine& engine, std::filesystem::path contentRoot)
+    : engine_(engine), root_(std::move(contentRoot)) {}
+
+std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int buildIndex, std::string& error) const {
+  std::string why;
+  auto resolved = resolveContentPath(root_, file.string(), why);
+  if (!resolved) {
+    error = file.string() + ": " + why;
+    return nullptr;
+  }
+  scene::SceneSpec spec;
+  scene::Errors errors;
+  scene::readScene(engine_.registry(), root_, *resolved, spec, errors);
+  std::string rel = contentRelative(root_, *resolved);
+  if (spec.scopes.empty() || !spec.documents.count(rel) || !spec.documents[rel]) {
+    error = errors.message(rel);  // the file itself could not be read or parsed
+    return nullptr;
+  }
+  auto built = scene::buildScene(engine_, root_, spec, buildIndex, errors);
+  if (!errors.empty()) {
+    error = errors.message(rel);
+    return nullptr;
+  }
+  built->setSourcePath(rel);
+  return built;
+}
+
+bool SceneLoader::validate(const std::filesystem::path& file, std::string& error) const {
+  return load(file, -1, error) != nullptr;
+}
+
+}  // namespace terminus

@@ -1,0 +1,109 @@
+#include "engine/scene_paths.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace terminus {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lexically inside: the relative path from `root` neither climbs out nor is empty.
+bool inside(const fs::path& root, const fs::path& p) {
+  fs::path rel = p.lexically_relative(root);
+  if (rel.empty()) return false;
+  return *rel.begin() != "..";
+}
+
+// "/a/b/" and "/a/b" are the same folder; lexically_relative would not think so.
+fs::path folder(const fs::path& p) {
+  fs::path n = p.lexically_normal();
+  return n.has_filename() ? n : n.parent_path();
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveContentPath(const fs::path& root, std::string_view written, std::string& error) {
+  if (written.empty()) {
+    error = "expected a path inside the content folder, got an empty text";
+    return std::nullopt;
+  }
+  if (written.find('\0') != std::string_view::npos) {
+    error = "a path may not hold a NUL character";
+    return std::nullopt;
+  }
+  fs::path p{std::string(written)};
+  for (const auto& part : p)
+    if (part == "..") {
+      error = "'" + std::string(written) + "' leaves the content folder ('..' is not allowed)";
+      return std::nullopt;
+    }
+  std::error_code ec;
+  fs::path realRoot = folder(fs::weakly_canonical(root, ec));
+  if (ec) {
+    error = "the content folder '" + root.string() + "' cannot be opened";
+    return std::nullopt;
+  }
+  fs::path candidate = p.is_absolute() ? p : root / p;
+  fs::path plainRoot = folder(fs::absolute(root, ec));
+  if (p.is_absolute() && !inside(plainRoot, p.lexically_normal()) && !inside(realRoot, p.lexically_normal())) {
+    error = "'" + std::string(written) + "' is outside the content folder";
+    return std::nullopt;
+  }
+  fs::path real = fs::weakly_canonical(candidate, ec);
+  if (ec) {
+    error = "'" + std::string(written) + "' cannot be resolved: " + ec.message();
+    return std::nullopt;
+  }
+  if (!inside(realRoot, real)) {
+    error = "'" + std::string(written) + "' resolves outside the content folder (through a symbolic link)";
+    return std::nullopt;
+  }
+  return real;
+}
+
+std::string contentRelative(const fs::path& root, const fs::path& resolved) {
+  std::error_code ec;
+  fs::path realRoot = folder(fs::weakly_canonical(root, ec));
+  fs::path rel = resolved.lexically_relative(ec ? root : realRoot);
+  return rel.empty() ? resolved.generic_string() : rel.generic_string();
+}
+
+std::optional<std::string> readContentFile(const fs::path& file, std::string& error) {
+  std::error_code ec;
+  auto status = fs::status(file, ec);
+  if (ec || !fs::exists(status)) {
+    error = "does not exist";
+    return std::nullopt;
+  }
+  if (!fs::is_regular_file(status)) {
+    error = "is not a regular file";
+    return std::nullopt;
+  }
+  auto size = fs::file_size(file, ec);
+  if (ec) {
+    error = "cannot be read: " + ec.message();
+    return std::nullopt;
+  }
+  if (size > kMaxContentFileBytes) {
+    error = "is too large (" + std::to_string(size) + " bytes; content files are at most " +
+            std::to_string(kMaxContentFileBytes) + ")";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot be read";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot be read";
+    return std::nullopt;
+  }
+  return std::move(text).str();
+}
+
+}  // namespace terminus

@@ -1,0 +1,63 @@
+#pragma once
+// SoundKit: runs the scene's sound sources. At step 8 of every frame it advances each
+// playing source by the frame's unscaled time (held while the global audio pause is on),
+// then mirrors what changed to the sound output, if there is one. Headless there is none:
+// the sources' own records and timing are all there is. Sources are collected when the
+// scene starts (scenes make no parts at run time).
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/kit.h"
+#include "platform/handle.h"
+
+namespace terminus {
+
+class SoundClip;
+class SoundSource;
+
+/// What the windowed backend implements to make sources heard. Calls come from the main
+/// thread, in step 8 (and from SoundKit::sync() at step 10).
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  /// Play `clip` from its start for `source` (replacing what that source played).
+  virtual void start(Handle source, const SoundClip& clip, bool loop, float volume) = 0;
+  /// Silence `source`; also called for a source whose clip has already ended.
+  virtual void stop(Handle source) = 0;
+  /// The global audio pause: paused sounds keep their position.
+  virtual void setPaused(bool paused) = 0;
+  /// 0 to 1.
+  virtual void setMasterVolume(float volume) = 0;
+};
+
+class SoundKit : public Kit {
+ public:
+  /// `output`: null headless; must outlive the kit or be replaced with setOutput(nullptr).
+  explicit SoundKit(SoundOutput* output = nullptr) : output_(output) {}
+
+  void sceneStarted(Scene& scene) override;
+  void frameUpdate(Scene& scene, const GameClock& clock) override;
+  void sceneEnding(Scene& scene) override;
+
+  void setOutput(SoundOutput* output);
+  /// Mirror plays and stops made since the last sync to the output (step 8 does this; the
+  /// backend calls it again before mixing so that a scene loaded at step 9 is heard at once).
+  void sync(Scene& scene);
+  /// The running scene's sources, in scene order.
+  const std::vector<SoundSource*>& sources() const { return sources_; }
+
+ private:
+  struct Mirror {
+    uint64_t serial = 0;   // the source's play serial last sent to the output
+    bool sounding = false; // the output was told to play it and not yet to stop
+  };
+
+  SoundOutput* output_;
+  std::vector<SoundSource*> sources_;
+  std::vector<Mirror> mirrors_;
+  std::optional<bool> pausedSent_;    // empty: nothing sent to this output yet
+  std::optional<float> volumeSent_;
+};
+
+}  // namespace terminus

@@ -1,0 +1,32 @@
+#pragma once
+// ChaseCamera: keeps its own object (the camera rig) behind and above a target, looking at
+// it. It moves only the rig; the Camera itself sits on a child of the rig, so a script that
+// moves that camera (the bus's completion orbit) never fights the chase.
+//
+// Every frame after the scripts (step 8), in scaled game time: the rig's heading turns
+// towards the target's heading and its height eases towards the target's height plus
+// `height`, each closing a fraction 1 - e^(-damping x dt) of the gap; the rig then stands
+// `distance` metres behind the target along that heading and looks at the point
+// `lookHeight` above the target. The heading and height it starts from are the rig's own,
+// so a script that copies the target's pose to the rig starts the chase there. At time
+// scale 0 it stands still; with no target it does nothing.
+#include "platform/part.h"
+#include "platform/refs.h"
+
+namespace terminus {
+
+class ChaseCamera : public Part {
+ public:
+  ObjectRef target;             ///< what to follow (valid while the scene lasts)
+  float distance = 8;           ///< metres behind the target, along the ground
+  float height = 4;             ///< metres above the target
+  float lookHeight = 1;         ///< metres above the target's origin that the rig looks at
+  float headingDamping = 3;     ///< per second; 0 keeps the rig's heading
+  float heightDamping = 2;      ///< per second; 0 keeps the rig's height
+
+  void setTarget(SceneObject& o) { target = o; }
+  void setDistance(float metres) { distance = metres; }
+  void setHeight(float metres) { height = metres; }
+};
+
+}  // namespace terminus
