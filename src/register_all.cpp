@@ -7,14 +7,18 @@ namespace terminus {
 void registerPlatformParts(Registry& r);
 void registerKitParts(Registry& r);
 void registerPhysicsParts(Registry& r);
+void registerVehicleParts(Registry& r);
 void registerStateValues(Registry& r);
+void registerRouteScripts(Registry& r);
 void registerDemoScripts(Registry& r);
 
 void registerEverything(Registry& r) {
   registerPlatformParts(r);
   registerKitParts(r);
   registerPhysicsParts(r);
+  registerVehicleParts(r);
   registerStateValues(r);
+  registerRouteScripts(r);
   registerDemoScripts(r);
 }
 
