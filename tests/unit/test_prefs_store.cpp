@@ -252,6 +252,8 @@ struct BrokenCase {
   std::function<void(const fs::path& file)> make;
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 const BrokenCase kBrokenCases[] = {
     {"garbage", [](const fs::path& f) { writeBytes(f, std::string(3000, 'x') + "not a database"); }},
     {"truncated database",
