@@ -5,6 +5,7 @@
 #include "engine/kits/mover_kit.h"
 #include "engine/memory_prefs_store.h"
 #include "engine/physics/physics_kit.h"
+#include "engine/physics/vehicle_kit.h"
 #include "engine/sound_kit.h"
 
 namespace terminus {
@@ -18,6 +19,8 @@ Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
     // body advance before physics syncs kinematic bodies.
     kits_.push_back(std::make_unique<MoverKit>());
     kits_.push_back(std::make_unique<PhysicsKit>());
+    kits_.push_back(std::make_unique<VehicleKit>());  // drives inside each physics step, poses wheels per frame
+    kit<PhysicsKit>()->addObserver(*kit<VehicleKit>());
     kits_.push_back(std::make_unique<SoundKit>());
     kits_.push_back(std::make_unique<CameraKit>());  // after movers: rigs follow where targets are now
     kits_.push_back(std::make_unique<AnimationKit>());

@@ -72,7 +72,10 @@ TEST_F(SoundTest, PlaysForTheClipLengthInUnscaledTimeWhateverTheTimeScale) {
     if (building) start();
     frames(1);
     source.play();
-    // A one-second clip started between frames is heard through the next 60 frames.
+    // A one-second clip is heard through the 60 frames after the one it started in.
+    EXPECT_EQ(framesUntilSilent(), 60);
+    engine().queueUiAction([&] { source.play(); });  // started inside a frame (step 2)
+    frames(1);
     EXPECT_EQ(framesUntilSilent(), 60);
   }
 }

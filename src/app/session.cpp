@@ -1,0 +1,37 @@
+#include "app/session.h"
+
+#include "engine/data_dir.h"
+
+namespace terminus::app {
+
+std::optional<std::string> openSession(const Options& o, Session& out, bool echo) {
+  out.dataFolder = dataDir(o.profile);
+  // The store reports while it opens, before the Host's log exists: collect those lines
+  // and hand them on, so they reach the log file too.
+  Logger startLog;
+  startLog.setQuiet(true);
+  auto store = SqlitePrefsStore::open(out.dataFolder / kStoreFileName, startLog);
+  out.store = store.get();
+  out.host = std::make_unique<Host>(HostOptions{std::move(store), true});
+  Logger& log = out.host->log();
+  log.setEcho(echo);
+  log.openFile(out.dataFolder / kLogFileName);
+  for (const auto& line : startLog.lines()) {
+    auto colon = line.find(": ");
+    bool warn = line.rfind("WARNING ", 0) == 0 || line.rfind("ERROR ", 0) == 0;
+    std::string module = colon == std::string::npos ? "STORE" : line.substr(0, colon);
+    if (auto sp = module.find(' '); sp != std::string::npos) module.erase(0, sp + 1);
+    std::string message = colon == std::string::npos ? line : line.substr(colon + 2);
+    log.write(warn ? LogLevel::Warning : LogLevel::Info, module, message);
+  }
+  SqlitePrefsStore* view = out.store;
+  out.host->engine().setCheckpoint([view] { view->checkpoint(); });
+  if (!view->persistent()) log.warning("STORE", "progress is kept in memory this run and will not be saved");
+  if (auto error = out.host->engine().assets().loadManifest(o.content / "assets.json")) {
+    log.error("CONTENT", *error);
+    return error;
+  }
+  return std::nullopt;
+}
+
+}  // namespace terminus::app
