@@ -70,27 +70,24 @@ void SceneObject::setLocalRotation(Quat q) {
   poseWritten();
 }
 
-void SceneObject::setPose(Vec3 p, Quat q) {
+void SceneObject::storeWorldPose(Vec3 p, Quat q) {
   if (!parent_) {
     localPosition_ = p;
     localRotation_ = q.normalized();
-  } else {
-    Quat pr = parentRotation();
-    localPosition_ = pr.conjugate() * (p - parentPosition());
-    localRotation_ = (pr.conjugate() * q).normalized();
+    return;
   }
+  Quat inverseParent = parentRotation().conjugate();
+  localPosition_ = inverseParent * (p - parentPosition());
+  localRotation_ = (inverseParent * q).normalized();
+}
+
+void SceneObject::setPose(Vec3 p, Quat q) {
+  storeWorldPose(p, q);
   poseWritten();
 }
 
 void SceneObject::setPoseFromPhysics(Vec3 p, Quat q) {
-  if (!parent_) {
-    localPosition_ = p;
-    localRotation_ = q.normalized();
-  } else {
-    Quat pr = parentRotation();
-    localPosition_ = pr.conjugate() * (p - parentPosition());
-    localRotation_ = (pr.conjugate() * q).normalized();
-  }
+  storeWorldPose(p, q);
   ++poseVersion_;
 }
 

@@ -118,6 +118,7 @@ class SceneObject {
   }
   void refreshActivity(bool parentActive, std::vector<SceneObject*>& changed);
   void poseWritten();
+  void storeWorldPose(Vec3 position, Quat rotation);
   Vec3 parentPosition() const;
   Quat parentRotation() const;
 
