@@ -47,6 +47,7 @@ struct Tally {
 
 void badContent(Tally& t, const std::string& what) {
   ++t.badContent;
+  std::fflush(stdout);  // keep the report in order when both go to one place
   std::fprintf(stderr, "%s\n", what.c_str());
 }
 
@@ -90,15 +91,17 @@ int runCheckContent(const Options& o) {
       badContent(t, buildFile.string() + ": /flow: expected \"" + flow + "\", got \"" + build->flow() + "\"");
     for (const auto& entry : build->entries()) {
       ++t.scenes;
+      std::string why;
+      if (auto file = resolveContentPath(o.content, entry.file.string(), why)) checked.insert(contentRelative(o.content, *file));
       auto scene = loader.load(entry.file, entry.index, error);
       std::string label = std::string(flow) + " " + std::to_string(entry.index) + " '" + entry.name + "'";
       if (!scene) {
         badContent(t, label + ": " + error);
         continue;
       }
-      checked.insert(scene->sourcePath());
       std::vector<std::string> problems;
       for (const auto& rule : contentRules()) rule.check(flow, entry, *scene, problems);
+      std::fflush(stdout);
       for (const auto& p : problems) std::fprintf(stderr, "%s (%s): %s\n", label.c_str(), scene->sourcePath().c_str(), p.c_str());
       t.ruleFailures += int(problems.size());
       std::printf("ok   %-22s %s, %zu objects%s\n", label.c_str(), scene->sourcePath().c_str(),

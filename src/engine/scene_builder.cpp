@@ -1,4 +1,4 @@
-// The loader's model (scene_spec.h) into a Scene: objects in scene order, their parts,
+// The loader's model (scene_model.h) into a Scene: objects in scene order, their parts,
 // field values typed through the registry, references to objects, parts and assets, then
 // each kind's own check. Nothing runs: the scene is handed back unstarted, or dropped
 // whole when anything was wrong.
@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "engine/scene_json.h"
 #include "engine/scene_paths.h"
-#include "engine/scene_spec.h"
+#include "engine/scene_model.h"
 #include "platform/ui_button.h"
 
 namespace terminus::scene {
@@ -23,19 +23,19 @@ constexpr const char* kReferenceForms = "a path from the scene's roots, \"./path
 
 class Builder {
  public:
-  Builder(Engine& engine, const fs::path& root, SceneSpec& spec, Errors& errors)
-      : engine_(engine), root_(root), spec_(spec), errors_(errors) {}
+  Builder(Engine& engine, const fs::path& root, SceneModel& model, Errors& errors)
+      : engine_(engine), root_(root), model_(model), errors_(errors) {}
 
   std::unique_ptr<Scene> build(int buildIndex) {
-    auto scene = engine_.newScene(spec_.name, buildIndex);
+    auto scene = engine_.newScene(model_.name, buildIndex);
     scene_ = scene.get();
-    if (!spec_.sky.empty()) {
-      if (Material* m = engine_.assets().material(spec_.sky)) scene->setSkyMaterial(m);
-      else errors_.add(spec_.skyWhere, "no material named '" + spec_.sky + "' in the asset manifest" +
-                                           suggestion(spec_.sky, materialNames()));
+    if (!model_.sky.empty()) {
+      if (Material* m = engine_.assets().material(model_.sky)) scene->setSkyMaterial(m);
+      else errors_.add(model_.skyWhere, "no material named '" + model_.sky + "' in the asset manifest" +
+                                           suggestion(model_.sky, materialNames()));
     }
-    for (auto& n : spec_.roots) createObject(*n, nullptr);
-    for (auto& n : spec_.roots) createParts(*n);
+    for (auto& n : model_.roots) createObject(*n, nullptr);
+    for (auto& n : model_.roots) createParts(*n);
     for (auto& b : built_) fill(b);
     for (auto& b : built_)
       if (b.ok) check(b);
@@ -45,13 +45,13 @@ class Builder {
 
  private:
   struct Built {
-    PartSpec* spec;
+    PartModel* model;
     Part* part;
     bool ok = true;  // every field was written; only then is the kind's own check fair
   };
 
   // -- objects and parts, in scene order ------------------------------------------------------
-  void createObject(NodeSpec& n, SceneObject* parent) {
+  void createObject(ObjectModel& n, SceneObject* parent) {
     SceneObject& o = scene_->create(n.name, parent);
     o.setTag(n.tag);
     o.setLocalPosition(n.position);
@@ -62,7 +62,7 @@ class Builder {
     for (auto& c : n.children) createObject(*c, &o);
   }
 
-  void createParts(NodeSpec& n) {
+  void createParts(ObjectModel& n) {
     for (auto& p : n.parts) {
       std::unique_ptr<Part> part = p.kind->create();
       part->setEnabled(p.enabled);
@@ -72,7 +72,7 @@ class Builder {
   }
 
   void fill(Built& b) {
-    for (const auto& v : b.spec->fields) {
+    for (const auto& v : b.model->fields) {
       void* slot = v.field->address(*b.part);
       if (!write(*v.field, v.field->type, slot, *v.value, v.where, v.scope)) b.ok = false;
     }
@@ -80,7 +80,7 @@ class Builder {
 
   // The kind's own check; a message that starts with a field's name points at that field.
   void check(const Built& b) {
-    const KindInfo& kind = *b.spec->kind;
+    const KindInfo& kind = *b.model->kind;
     std::optional<std::string> problem;
     try {
       if (kind.validate) problem = kind.validate(*b.part);
@@ -89,13 +89,13 @@ class Builder {
       problem = "the check of " + kind.name + " failed: " + e.what();
     }
     if (!problem) return;
-    Where where = b.spec->where;
+    Where where = b.model->where;
     std::string what = kind.name + ": " + *problem;
     if (auto colon = problem->find(": "); colon != std::string::npos) {
       std::string name = problem->substr(0, colon);
       if (kind.field(name)) {
         where = where.at(name);
-        for (const auto& v : b.spec->fields)
+        for (const auto& v : b.model->fields)
           if (v.field->name == name) where = v.where;  // an override may have set it
         what = problem->substr(colon + 2);
       }
@@ -152,7 +152,7 @@ class Builder {
         return true;
       }
       case FieldKind::Object: {
-        NodeSpec* target = nullptr;
+        ObjectModel* target = nullptr;
         if (!reference(v, w, scope, target)) return false;
         *static_cast<ObjectRef*>(slot) = target ? target->built : nullptr;
         return true;
@@ -200,7 +200,7 @@ class Builder {
 
   // -- references -------------------------------------------------------------------------------
   // False (and reported) when `v` is not a reference or names nothing; a null sets `target` null.
-  bool reference(const json& v, const Where& w, int scope, NodeSpec*& target) {
+  bool reference(const json& v, const Where& w, int scope, ObjectModel*& target) {
     target = nullptr;
     if (v.is_null()) return true;
     if (!v.is_string()) {
@@ -209,12 +209,12 @@ class Builder {
       return false;
     }
     std::string why;
-    target = resolve(v.get_ref<const std::string&>(), spec_.scopes[std::size_t(scope)], why);
+    target = resolve(v.get_ref<const std::string&>(), model_.scopes[std::size_t(scope)], why);
     if (!target) errors_.add(w, "dangling reference " + describeJson(v) + ": " + why);
     return target != nullptr;
   }
 
-  NodeSpec* resolve(const std::string& ref, const Scope& scope, std::string& why) {
+  ObjectModel* resolve(const std::string& ref, const Scope& scope, std::string& why) {
     if (ref.empty()) {
       why = std::string("an empty text names nothing; write ") + kReferenceForms;
       return nullptr;
@@ -233,7 +233,7 @@ class Builder {
     if (ref.rfind("./", 0) == 0 && scope.root)
       return findPath(scope.root->children, ref.substr(2), "'" + scope.root->name + "' (the root of " + scope.file + ")",
                       why);
-    return findPath(spec_.roots, ref.rfind("./", 0) == 0 ? ref.substr(2) : ref, "the scene's root objects", why);
+    return findPath(model_.roots, ref.rfind("./", 0) == 0 ? ref.substr(2) : ref, "the scene's root objects", why);
   }
 
   bool writePartRef(const FieldInfo& f, const FieldType& t, void* slot, const json& v, const Where& w, int scope) {
@@ -241,7 +241,7 @@ class Builder {
       errors_.add(w, "the field '" + f.name + "' cannot be filled from a scene (its part type is not known)");
       return false;
     }
-    NodeSpec* target = nullptr;
+    ObjectModel* target = nullptr;
     if (!reference(v, w, scope, target)) return false;
     if (!target) return f.setPart(slot, nullptr);
     for (const auto& p : target->built->parts())
@@ -309,7 +309,7 @@ class Builder {
 
   Engine& engine_;
   fs::path root_;
-  SceneSpec& spec_;
+  SceneModel& model_;
   Errors& errors_;
   Scene* scene_ = nullptr;
   std::vector<Built> built_;
@@ -318,8 +318,8 @@ class Builder {
 
 }  // namespace
 
-std::unique_ptr<Scene> buildScene(Engine& engine, const fs::path& root, SceneSpec& spec, int buildIndex, Errors& errors) {
-  return Builder(engine, root, spec, errors).build(buildIndex);
+std::unique_ptr<Scene> buildScene(Engine& engine, const fs::path& root, SceneModel& model, int buildIndex, Errors& errors) {
+  return Builder(engine, root, model, errors).build(buildIndex);
 }
 
 }  // namespace terminus::scene

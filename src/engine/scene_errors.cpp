@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/scene_json.h"
-#include "engine/scene_spec.h"
+#include "engine/scene_model.h"
 
 namespace terminus::scene {
 
@@ -12,20 +12,21 @@ namespace {
 
 constexpr std::size_t kMaxListedErrors = 50;
 
+// Edits (insert, delete, replace, swap two neighbours) from a to b, ignoring case.
 std::size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
+  auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t up = row[j];
-      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = up;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
-  }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
 Where Where::at(const std::string& key) const { return {file, pointerKey(pointer, key), via}; }
 Where Where::at(std::size_t index) const { return {file, pointerIndex(pointer, index), via}; }
 
-void PartSpec::set(FieldValue v) {
+void PartModel::set(FieldValue v) {
   for (auto& f : fields)
     if (f.field == v.field) {
       f = std::move(v);
@@ -60,10 +61,10 @@ std::string Errors::message(const std::string& sceneFile) const {
   return out;
 }
 
-NodeSpec* findPath(const std::vector<std::unique_ptr<NodeSpec>>& level, std::string_view path, const std::string& base,
+ObjectModel* findPath(const std::vector<std::unique_ptr<ObjectModel>>& level, std::string_view path, const std::string& base,
                    std::string& error) {
-  const std::vector<std::unique_ptr<NodeSpec>>* here = &level;
-  NodeSpec* found = nullptr;
+  const std::vector<std::unique_ptr<ObjectModel>>* here = &level;
+  ObjectModel* found = nullptr;
   std::string walked;
   std::string_view rest = path;
   while (true) {
@@ -95,6 +96,7 @@ NodeSpec* findPath(const std::vector<std::unique_ptr<NodeSpec>>& level, std::str
 }
 
 std::string suggestion(const std::string& wrong, const std::vector<std::string>& names) {
+  if (wrong.size() > 64) return "";  // no name is that long; not worth comparing
   const std::string* best = nullptr;
   std::size_t bestDistance = 0;
   for (const auto& n : names) {
@@ -104,8 +106,8 @@ std::string suggestion(const std::string& wrong, const std::vector<std::string>&
       bestDistance = d;
     }
   }
-  // A third of the name may be wrong, at least one letter, before it stops looking like a typo.
-  if (!best || bestDistance > std::max<std::size_t>(1, best->size() / 3)) return "";
+  // About a third of the name may be wrong before it stops looking like a typo.
+  if (!best || bestDistance > (best->size() + 2) / 3) return "";
   return " (did you mean '" + *best + "'?)";
 }
 

@@ -9,14 +9,21 @@ using nlohmann::json;
 
 namespace {
 
-// Follows the parser through nested containers to name where a duplicate key sits.
+constexpr int kMaxJsonDepth = 512;  // far beyond any scene; keeps hostile nesting cheap
+
+struct TooDeep {};
+
+// Follows the parser through nested containers to name where a duplicate key sits. Each
+// level keeps only its own step (a key or an element count); the pointer is spelled out
+// only for the error, so deep documents cost no more than their size.
 class DuplicateKeyWatch {
  public:
-  bool event(json::parse_event_t ev, const json& parsed) {
+  bool event(int depth, json::parse_event_t ev, const json& parsed) {
     switch (ev) {
       case json::parse_event_t::object_start:
       case json::parse_event_t::array_start:
-        frames_.push_back({ev == json::parse_event_t::array_start, childPointer(), 0, {}, {}});
+        if (depth >= kMaxJsonDepth) throw TooDeep{};
+        frames_.push_back({ev == json::parse_event_t::array_start, 0, {}, {}});
         break;
       case json::parse_event_t::object_end:
       case json::parse_event_t::array_end:
@@ -26,9 +33,10 @@ class DuplicateKeyWatch {
       case json::parse_event_t::key: {
         Frame& f = frames_.back();
         f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second && error_.empty())
-          error_ = (f.pointer.empty() ? std::string("the top level") : f.pointer) + ": the key \"" + f.key +
-                   "\" appears twice";
+        if (!f.keys.insert(f.key).second && error_.empty()) {
+          std::string at = containerPointer();
+          error_ = (at.empty() ? std::string("the top level") : at) + ": the key \"" + f.key + "\" appears twice";
+        }
         break;
       }
       case json::parse_event_t::value: elementDone(); break;
@@ -40,15 +48,16 @@ class DuplicateKeyWatch {
  private:
   struct Frame {
     bool array;
-    std::string pointer;
-    std::size_t count;
-    std::string key;
+    std::size_t count;  // elements done, for arrays
+    std::string key;    // the key being read, for objects
     std::set<std::string> keys;
   };
-  std::string childPointer() const {
-    if (frames_.empty()) return "";
-    const Frame& f = frames_.back();
-    return f.array ? pointerIndex(f.pointer, f.count) : pointerKey(f.pointer, f.key);
+  // The pointer of the innermost container: each outer level's step into the next.
+  std::string containerPointer() const {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
+      out = frames_[i].array ? pointerIndex(out, frames_[i].count) : pointerKey(out, frames_[i].key);
+    return out;
   }
   void elementDone() {
     if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
@@ -63,7 +72,11 @@ bool parseContentJson(std::string_view text, json& out, std::string& error) {
   DuplicateKeyWatch watch;
   try {
     out = json::parse(text.begin(), text.end(),
-                      [&](int, json::parse_event_t ev, json& parsed) { return watch.event(ev, parsed); });
+                      [&](int depth, json::parse_event_t ev, json& parsed) { return watch.event(depth, ev, parsed); });
+  } catch (const TooDeep&) {
+    error = "values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    out = nullptr;
+    return false;
   } catch (const json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."
     std::string what = e.what();

@@ -1,7 +1,7 @@
 #include "engine/scene_loader.h"
 
 #include "engine/scene_paths.h"
-#include "engine/scene_spec.h"
+#include "engine/scene_model.h"
 
 namespace terminus {
 
@@ -15,15 +15,16 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     error = file.string() + ": " + why;
     return nullptr;
   }
-  scene::SceneSpec spec;
+  scene::SceneModel model;
   scene::Errors errors;
-  scene::readScene(engine_.registry(), root_, *resolved, spec, errors);
+  scene::readScene(engine_.registry(), root_, *resolved, model, errors);
   std::string rel = contentRelative(root_, *resolved);
-  if (spec.scopes.empty() || !spec.documents.count(rel) || !spec.documents[rel]) {
-    error = errors.message(rel);  // the file itself could not be read or parsed
+  // Nothing to build when the file itself could not be read, or it grew past the limit.
+  if (model.tooLarge || !model.documents.count(rel) || !model.documents[rel]) {
+    error = errors.message(rel);
     return nullptr;
   }
-  auto built = scene::buildScene(engine_, root_, spec, buildIndex, errors);
+  auto built = scene::buildScene(engine_, root_, model, buildIndex, errors);
   if (!errors.empty()) {
     error = errors.message(rel);
     return nullptr;

@@ -1,4 +1,4 @@
-// Scene files and prefabs into the loader's model (scene_spec.h): structure, names, ids,
+// Scene files and prefabs into the loader's model (scene_model.h): structure, names, ids,
 // transforms, part kinds and field names, prefab instances with their overrides. Field
 // values are typed and references resolved later, by the builder.
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include "engine/registry.h"
 #include "engine/scene_json.h"
 #include "engine/scene_paths.h"
-#include "engine/scene_spec.h"
+#include "engine/scene_model.h"
 
 namespace terminus::scene {
 
@@ -26,7 +26,7 @@ bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 
 class Reader {
  public:
-  Reader(const Registry& registry, const fs::path& root, SceneSpec& out, Errors& errors)
+  Reader(const Registry& registry, const fs::path& root, SceneModel& out, Errors& errors)
       : registry_(registry), root_(root), out_(out), errors_(errors) {}
 
   void readSceneFile(const fs::path& file) {
@@ -63,7 +63,7 @@ class Reader {
 
  private:
   // -- objects ----------------------------------------------------------------------------
-  std::unique_ptr<NodeSpec> readObject(const json& j, const Where& w, int scope, NodeSpec* parent, int depth) {
+  std::unique_ptr<ObjectModel> readObject(const json& j, const Where& w, int scope, ObjectModel* parent, int depth) {
     if (!j.is_object()) {
       errors_.add(w, "expected an object, got " + describeJson(j));
       return nullptr;
@@ -73,6 +73,7 @@ class Reader {
       return nullptr;
     }
     if (++out_.objectCount > kMaxObjects) {
+      out_.tooLarge = true;
       if (out_.objectCount == kMaxObjects + 1)
         errors_.add(w, "the scene holds more than " + std::to_string(kMaxObjects) + " objects");
       return nullptr;
@@ -80,7 +81,7 @@ class Reader {
     if (j.contains("prefab")) return readInstance(j, w, scope, parent, depth);
     checkKeys(j, w, {"name", "id", "tag", "active", "transform", "parts", "children"}, "an object");
 
-    auto node = std::make_unique<NodeSpec>();
+    auto node = std::make_unique<ObjectModel>();
     node->where = w;
     node->parent = parent;
     if (auto it = j.find("name"); it == j.end()) errors_.add(w, "an object needs a \"name\"");
@@ -108,7 +109,7 @@ class Reader {
 
   // id, tag, active and transform: what an object and a prefab instance both may set (an
   // override, all but the id: ids belong to the file that declares the object).
-  void readCommon(const json& j, const Where& w, int scope, NodeSpec& node, bool withId = true) {
+  void readCommon(const json& j, const Where& w, int scope, ObjectModel& node, bool withId = true) {
     if (auto it = j.find("id"); withId && it != j.end()) declareId(*it, w.at("id"), scope, node);
     if (auto it = j.find("tag"); it != j.end()) {
       if (it->is_string()) node.tag = it->get<std::string>();
@@ -121,7 +122,7 @@ class Reader {
     if (auto it = j.find("transform"); it != j.end()) readTransform(*it, w.at("transform"), node);
   }
 
-  void readName(const json& v, const Where& w, NodeSpec& node) {
+  void readName(const json& v, const Where& w, ObjectModel& node) {
     if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
       errors_.add(w, "expected the object's name (a text that is not empty), got " + describeJson(v));
       return;
@@ -134,7 +135,7 @@ class Reader {
     node.name = name;
   }
 
-  void declareId(const json& v, const Where& w, int scope, NodeSpec& node) {
+  void declareId(const json& v, const Where& w, int scope, ObjectModel& node) {
     if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
       errors_.add(w, "expected an id (a text that is not empty), got " + describeJson(v));
       return;
@@ -145,7 +146,7 @@ class Reader {
                          ")");
   }
 
-  void readTransform(const json& j, const Where& w, NodeSpec& node) {
+  void readTransform(const json& j, const Where& w, ObjectModel& node) {
     if (!j.is_object()) {
       errors_.add(w, "expected a transform: an object with \"position\", \"rotation\" and \"scale\", got " +
                          describeJson(j));
@@ -170,14 +171,14 @@ class Reader {
   }
 
   // -- parts ------------------------------------------------------------------------------
-  std::optional<PartSpec> readPart(const json& j, const Where& w, int scope) {
+  std::optional<PartModel> readPart(const json& j, const Where& w, int scope) {
     if (!j.is_object()) {
       errors_.add(w, "expected a part: an object with \"kind\" and its fields, got " + describeJson(j));
       return std::nullopt;
     }
     const KindInfo* kind = findKind(j, w);
     if (!kind) return std::nullopt;
-    PartSpec part;
+    PartModel part;
     part.kind = kind;
     part.where = w;
     readFields(j, w, scope, part, {"kind"});
@@ -200,7 +201,7 @@ class Reader {
   }
 
   // Every key but `skip`, "enabled" and comments names a field of the part's kind.
-  void readFields(const json& j, const Where& w, int scope, PartSpec& part, std::initializer_list<const char*> skip) {
+  void readFields(const json& j, const Where& w, int scope, PartModel& part, std::initializer_list<const char*> skip) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       if (isComment(key) || std::any_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; })) continue;
@@ -221,20 +222,19 @@ class Reader {
   }
 
   // -- prefabs ----------------------------------------------------------------------------
-  std::unique_ptr<NodeSpec> readInstance(const json& j, const Where& w, int scope, NodeSpec* parent, int depth) {
+  std::unique_ptr<ObjectModel> readInstance(const json& j, const Where& w, int scope, ObjectModel* parent, int depth) {
     checkKeys(j, w, {"prefab", "name", "id", "tag", "active", "transform", "overrides"}, "a prefab instance");
     const json& ref = j["prefab"];
     if (!ref.is_string()) {
       errors_.add(w.at("prefab"), "expected a prefab file (a path in the content folder), got " + describeJson(ref));
       return nullptr;
     }
-    std::string why;
-    auto file = resolveContentPath(root_, ref.get<std::string>(), why);
-    if (!file) {
-      errors_.add(w.at("prefab"), why);
+    const Resolved& file = resolve(ref.get<std::string>());
+    if (!file.path) {
+      errors_.add(w.at("prefab"), file.error);
       return nullptr;
     }
-    std::string rel = contentRelative(root_, *file);
+    const std::string& rel = file.relative;
     if (std::find(stack_.begin(), stack_.end(), rel) != stack_.end() || rel == out_.scopes[0].file) {
       std::string chain;
       for (const auto& s : stack_) chain += s + " -> ";
@@ -245,7 +245,7 @@ class Reader {
       errors_.add(w.at("prefab"), "prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) + " levels");
       return nullptr;
     }
-    const json* doc = document(rel, *file);
+    const json* doc = document(rel, *file.path);
     if (!doc) return nullptr;
 
     int inner = int(out_.scopes.size());
@@ -274,12 +274,12 @@ class Reader {
   // One override: {"path": "Doors/Front", "kind": "AnimController", field: value...} sets
   // fields of the first part of that kind there; without "kind" it sets the object's tag,
   // active flag or transform.
-  void applyOverride(const json& j, const Where& w, int scope, NodeSpec& root, const std::string& prefab) {
+  void applyOverride(const json& j, const Where& w, int scope, ObjectModel& root, const std::string& prefab) {
     if (!j.is_object()) {
       errors_.add(w, "expected an override: an object with \"path\" and what it changes, got " + describeJson(j));
       return;
     }
-    NodeSpec* target = &root;
+    ObjectModel* target = &root;
     if (auto it = j.find("path"); it != j.end()) {
       if (!it->is_string()) {
         errors_.add(w.at("path"), "expected a path inside the prefab (a text; \"\" for its root), got " +
@@ -304,7 +304,7 @@ class Reader {
     }
     const KindInfo* kind = findKind(j, w);
     if (!kind) return;
-    auto part = std::find_if(target->parts.begin(), target->parts.end(), [&](const PartSpec& p) { return p.kind == kind; });
+    auto part = std::find_if(target->parts.begin(), target->parts.end(), [&](const PartModel& p) { return p.kind == kind; });
     if (part == target->parts.end()) {
       errors_.add(w.at("kind"), "'" + (target == &root ? root.name : relativePath(root, *target)) + "' in prefab '" +
                                     prefab + "' has no " + kind->name + " part");
@@ -313,13 +313,29 @@ class Reader {
     readFields(j, w, scope, *part, {"kind", "path"});
   }
 
-  static std::string relativePath(const NodeSpec& root, const NodeSpec& n) {
+  static std::string relativePath(const ObjectModel& root, const ObjectModel& n) {
     std::string path = n.name;
-    for (const NodeSpec* p = n.parent; p && p != &root; p = p->parent) path = p->name + "/" + path;
+    for (const ObjectModel* p = n.parent; p && p != &root; p = p->parent) path = p->name + "/" + path;
     return path;
   }
 
   // -- files ------------------------------------------------------------------------------
+  struct Resolved {
+    std::optional<fs::path> path;
+    std::string relative;  // to the content folder
+    std::string error;
+  };
+  // Prefab paths as written, resolved once per load: a prefab used a thousand times costs
+  // one look at the file system.
+  const Resolved& resolve(const std::string& written) {
+    auto [it, fresh] = resolved_.try_emplace(written);
+    if (fresh) {
+      it->second.path = resolveContentPath(root_, written, it->second.error);
+      if (it->second.path) it->second.relative = contentRelative(root_, *it->second.path);
+    }
+    return it->second;
+  }
+
   // Each file is read and parsed once per load, however many instances use it.
   const json* document(const std::string& rel, const fs::path& file) {
     auto [it, fresh] = out_.documents.try_emplace(rel);
@@ -351,14 +367,15 @@ class Reader {
 
   const Registry& registry_;
   fs::path root_;
-  SceneSpec& out_;
+  SceneModel& out_;
   Errors& errors_;
   std::vector<std::string> stack_;  // prefab files being read, outermost first
+  std::map<std::string, Resolved> resolved_;
 };
 
 }  // namespace
 
-void readScene(const Registry& registry, const fs::path& root, const fs::path& file, SceneSpec& out, Errors& errors) {
+void readScene(const Registry& registry, const fs::path& root, const fs::path& file, SceneModel& out, Errors& errors) {
   Reader(registry, root, out, errors).readSceneFile(file);
 }
 

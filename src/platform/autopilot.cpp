@@ -80,11 +80,12 @@ VehicleInput Autopilot::drive(const AutopilotView& view, float dt) {
   stopFor_ = stop;
 
   VehicleInput in;
-  // Full throttle from 4 km/h under the target; a small band over it coasts before the
-  // brakes come in, so the speed settles instead of chattering between the pedals.
+  // Full throttle from 4 km/h under the target; a band of 1 km/h over it coasts before
+  // the brakes come in, so the speed settles instead of chattering between the pedals.
+  // The brakes are firm (full at 4 km/h over), so a planned slow-down lags by little.
   float error = target - view.speedKmh;
   if (error > 0) in.throttle = std::min(1.0f, error / 4.0f);
-  else if (error < -2) in.brake = std::min(1.0f, (-error - 2.0f) / 8.0f);
+  else if (error < -1) in.brake = std::min(1.0f, (-error - 1.0f) / 3.0f);
 
   // Pure pursuit: the steering angle whose circle passes through a point ahead on the path.
   float speedMs = std::max(view.speedKmh, 0.0f) / kKmhPerMs;

@@ -33,7 +33,7 @@ class Autopilot : public Part {
   Array<int32_t> stops;        ///< waypoint indices of the stops to slow down for
   float cruiseSpeed = 40;      ///< km/h on a straight road
   float cornerSpeed = 15;      ///< km/h through a 90 degree turn (lerped for gentler ones)
-  float stopSpeed = 6;         ///< km/h, at most, when passing a marked stop
+  float stopSpeed = 5;         ///< km/h, at most, when passing a marked stop
   float deceleration = 1.5f;   ///< m/s^2 planned when slowing down
   float reachRadius = 3;       ///< m: a waypoint counts as reached this close (on the ground plane)
   float lookahead = 6;         ///< m ahead along the path the steering aims at, plus 0.5 s of travel

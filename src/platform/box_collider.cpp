@@ -13,7 +13,7 @@ void BoxCollider::setSize(Vec3 metres) {
     return;
   }
   size = metres;
-  if (physics.link) physics.link->shapeChanged(*this);
+  if (physics.link) physics.link->colliderShapeChanged(physics.slot);
 }
 
 void BoxCollider::setCentre(Vec3 metres) {
@@ -22,19 +22,19 @@ void BoxCollider::setCentre(Vec3 metres) {
     return;
   }
   centre = metres;
-  if (physics.link) physics.link->shapeChanged(*this);
+  if (physics.link) physics.link->colliderShapeChanged(physics.slot);
 }
 
 void BoxCollider::onEnabledChanged() {
-  if (physics.link) physics.link->presenceChanged(*this);
+  if (physics.link) physics.link->colliderPresenceChanged(physics.slot);
 }
 
 void BoxCollider::onActivityChanged() {
-  if (physics.link) physics.link->presenceChanged(*this);
+  if (physics.link) physics.link->colliderPresenceChanged(physics.slot);
 }
 
 void BoxCollider::onPoseWritten() {
-  if (physics.link) physics.link->poseWritten(*this);
+  if (physics.link) physics.link->colliderPoseWritten(physics.slot);
 }
 
 }  // namespace terminus

@@ -103,6 +103,7 @@ int PathMover::legCount() const {
 
 int PathMover::pathIndex(int travelIndex) const {
   int n = waypointCount();
+  if (n <= 0) return 0;  // a path emptied at run time: waypoint() reports it
   int j = ((travelIndex % n) + n) % n;
   return reverse_ ? n - 1 - j : j;
 }
@@ -215,7 +216,7 @@ void PathMover::advance(double seconds) {
 }
 
 float PathMover::distanceAlong() const {
-  if (!runPath_ || phase_ == Phase::Idle || phase_ == Phase::Approach) return 0;
+  if (!runPath_ || phase_ == Phase::Idle || phase_ == Phase::Approach || waypointCount() < 2) return 0;
   float total = 0;
   for (int j = 0; j < leg_; ++j) total += distance(travelPoint(j), travelPoint(j + 1));
   return total + along_;

@@ -9,17 +9,22 @@
 
 namespace terminus {
 
-class Part;
 class RigidBody;
 
 class PhysicsLink {
  public:
-  /// The part's object was shown or hidden, or the part was enabled or disabled.
-  virtual void presenceChanged(Part& part) = 0;
-  /// Code wrote the world pose of the part's object (not the physics write-back).
-  virtual void poseWritten(Part& part) = 0;
-  /// A size, centre or radius was changed through the part's setter.
-  virtual void shapeChanged(Part& part) = 0;
+  // Colliders, volumes and height fields name themselves by their binding's slot.
+  /// The collider's object was shown or hidden, or the collider enabled or disabled.
+  virtual void colliderPresenceChanged(int32_t slot) = 0;
+  /// Code wrote the world pose of the collider's object.
+  virtual void colliderPoseWritten(int32_t slot) = 0;
+  /// A size, centre or radius was changed through the collider's setter.
+  virtual void colliderShapeChanged(int32_t slot) = 0;
+
+  /// The body's object was shown or hidden.
+  virtual void bodyPresenceChanged(RigidBody& body) = 0;
+  /// Code wrote the world pose of the body's object (not the physics write-back).
+  virtual void bodyPoseWritten(RigidBody& body) = 0;
   /// RigidBody::setKinematic changed the flag.
   virtual void kinematicChanged(RigidBody& body) = 0;
   virtual Vec3 velocity(const RigidBody& body) const = 0;

@@ -44,7 +44,7 @@ void RigidBody::setAngularVelocity(Vec3 w) {
 
 void RigidBody::onPoseWritten() {
   if (physics.link) {
-    physics.link->poseWritten(*this);
+    physics.link->bodyPoseWritten(*this);
   } else {
     velocity_ = {};
     angularVelocity_ = {};
@@ -52,7 +52,7 @@ void RigidBody::onPoseWritten() {
 }
 
 void RigidBody::onActivityChanged() {
-  if (physics.link) physics.link->presenceChanged(*this);
+  if (physics.link) physics.link->bodyPresenceChanged(*this);
 }
 
 }  // namespace terminus

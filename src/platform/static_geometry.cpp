@@ -39,15 +39,15 @@ std::string HeightField::problem() const {
 }
 
 void HeightField::onEnabledChanged() {
-  if (physics.link) physics.link->presenceChanged(*this);
+  if (physics.link) physics.link->colliderPresenceChanged(physics.slot);
 }
 
 void HeightField::onActivityChanged() {
-  if (physics.link) physics.link->presenceChanged(*this);
+  if (physics.link) physics.link->colliderPresenceChanged(physics.slot);
 }
 
 void HeightField::onPoseWritten() {
-  if (physics.link) physics.link->poseWritten(*this);
+  if (physics.link) physics.link->colliderPoseWritten(physics.slot);
 }
 
 }  // namespace terminus

@@ -14,7 +14,7 @@ void TriggerVolume::setSize(Vec3 metres) {
     return;
   }
   size = metres;
-  if (physics.link) physics.link->shapeChanged(*this);
+  if (physics.link) physics.link->colliderShapeChanged(physics.slot);
 }
 
 void TriggerVolume::setRadius(float metres) {
@@ -23,7 +23,7 @@ void TriggerVolume::setRadius(float metres) {
     return;
   }
   radius = metres;
-  if (physics.link) physics.link->shapeChanged(*this);
+  if (physics.link) physics.link->colliderShapeChanged(physics.slot);
 }
 
 void TriggerVolume::setCentre(Vec3 metres) {
@@ -32,7 +32,7 @@ void TriggerVolume::setCentre(Vec3 metres) {
     return;
   }
   centre = metres;
-  if (physics.link) physics.link->shapeChanged(*this);
+  if (physics.link) physics.link->colliderShapeChanged(physics.slot);
 }
 
 std::string TriggerVolume::overlappingNames() const {
@@ -51,15 +51,15 @@ std::string TriggerVolume::overlappingNames() const {
 }
 
 void TriggerVolume::onEnabledChanged() {
-  if (physics.link) physics.link->presenceChanged(*this);
+  if (physics.link) physics.link->colliderPresenceChanged(physics.slot);
 }
 
 void TriggerVolume::onActivityChanged() {
-  if (physics.link) physics.link->presenceChanged(*this);
+  if (physics.link) physics.link->colliderPresenceChanged(physics.slot);
 }
 
 void TriggerVolume::onPoseWritten() {
-  if (physics.link) physics.link->poseWritten(*this);
+  if (physics.link) physics.link->colliderPoseWritten(physics.slot);
 }
 
 }  // namespace terminus

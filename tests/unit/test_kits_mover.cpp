@@ -264,6 +264,25 @@ TEST(PathMover, NoPathOrNoLengthIsOneContentFaultAndItStaysStill) {
   }
 }
 
+TEST(PathMover, APathEmptiedWhileFollowedStopsTheMoverAndReadsStaySafe) {
+  KitFixture f;
+  SceneObject& walker = f.object("Walker");
+  PathMover& mover = f.add<PathMover>(walker);
+  WaypointPath& path = f.add<WaypointPath>(f.object("Path"));
+  path.points = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+  mover.path = &path;
+  f.start();
+  mover.start();
+  f.seconds(2.5);  // on the second leg
+  path.points.clear();
+  f.seconds(1);
+  expectNear(walker.position(), {10, 0, 2.5f});
+  EXPECT_EQ(f.logLines("which has no length"), 1u);
+  EXPECT_EQ(mover.waypointIndex(), -1);
+  EXPECT_EQ(std::get<double>(property(f, mover, "PathMover", "distance")), 0);
+  EXPECT_EQ(f.logLines("waypoint 0 of the path"), 0u);  // reading progress reports nothing
+}
+
 TEST(PathMover, ASpeedThatIsNotANumberIsOneContentFaultAndItStaysStill) {
   MoverScene f;
   f.start();

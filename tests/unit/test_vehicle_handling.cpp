@@ -1,102 +1,113 @@
 // Handling of the bus and jeep presets, measured headless through the engine's fixed step
-// on flat ground and a 20 degree slope.
+// on flat ground and a 20 degree slope. Each row is one measurement with its accepted band.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <functional>
+#include <limits>
 
-#include "engine_test_support.h"
-#include "platform/vehicle_controller.h"
-#include "test_vehicle_world.h"
+#include "test_vehicle_support.h"
 
 namespace terminus::test {
 namespace {
 
-struct Body {
-  float mass;
-  Vec3 half;
+enum class Measure { ZeroTo50Seconds, TopSpeedKmh, StopFrom50Metres, TiltAtFullLockDeg, ClimbOn20DegMetres };
+
+struct HandlingCase {
+  const char* name;
+  VehiclePreset preset;
+  Measure measure;
+  double low, high;
 };
-Body bodyOf(VehiclePreset p) {
-  return p == VehiclePreset::Bus ? Body{presetMass(p), {1.25f, 1.3f, 5.5f}} : Body{presetMass(p), {0.9f, 0.6f, 2.1f}};
+
+constexpr double kAny = std::numeric_limits<double>::infinity();
+
+const HandlingCase kHandling[] = {
+    {"Bus0To50", VehiclePreset::Bus, Measure::ZeroTo50Seconds, 8, 15},
+    {"BusTopSpeed", VehiclePreset::Bus, Measure::TopSpeedKmh, 65, 75},
+    {"BusStopFrom50", VehiclePreset::Bus, Measure::StopFrom50Metres, 0, 30},
+    {"BusFullLockAt40", VehiclePreset::Bus, Measure::TiltAtFullLockDeg, 0, 10},
+    {"JeepTopSpeed", VehiclePreset::Jeep, Measure::TopSpeedKmh, 90, 110},
+    {"JeepStopFrom50", VehiclePreset::Jeep, Measure::StopFrom50Metres, 0, 30},
+    {"JeepFullLockAt40", VehiclePreset::Jeep, Measure::TiltAtFullLockDeg, 0, 10},
+    // From a standstill on the slope, 6 s of full throttle: metres of height gained.
+    {"JeepClimbs20Deg", VehiclePreset::Jeep, Measure::ClimbOn20DegMetres, 5, kAny},
+};
+
+// Sets the throttle, and returns false once `limit` seconds pass without reaching `kmh`.
+bool accelerateTo(VehicleScene& s, VehicleController& c, float kmh, double limit = 40) {
+  c.input = {};
+  c.input.throttle = 1;
+  s.runUntil([&] { return c.speedKmh() >= kmh; }, limit);
+  return c.speedKmh() >= kmh;
 }
 
-struct Drive : OwnVehicleFixture {
-  SceneObject* car = nullptr;
-  VehicleController* controller = nullptr;
+double measure(const HandlingCase& h) {
+  VehicleScene s;
+  bool slope = h.measure == Measure::ClimbOn20DegMetres;
+  float deg = slope ? 20.0f : 0.0f;
+  Quat tilt = Quat::axisAngle(Vec3::right(), -deg);
+  s.ground({}, {80, 2, 8000}, deg);
+  VehicleController& c = s.vehicle(h.preset, tilt * Vec3{0, 0, slope ? -60.0f : -3500.0f}, tilt);
+  SceneObject& car = c.object();
+  s.start();
+  s.seconds(0.5);  // settle on the springs
+  EXPECT_EQ(c.wheelsOnGround(), c.wheelPositions.size());
 
-  explicit Drive(VehiclePreset preset, float slopeDeg = 0) {
-    car = &object("Vehicle");
-    controller = preset == VehiclePreset::Jeep ? &add<JeepController>(*car) : &add<VehicleController>(*car);
-    float lowest = 0;
-    for (Vec3 w : controller->wheelPositions) lowest = std::min(lowest, w.y - controller->wheelRadius);
-    Quat tilt = Quat::axisAngle(Vec3::right(), -slopeDeg);
-    // The ground's top face passes through the origin, tilted to rise toward +Z.
-    physics.addGround(tilt * Vec3{0, -1, 0}, {60, 1, 4000}, slopeDeg);
-    car->setPose(tilt * Vec3{0, -lowest + 0.05f, slopeDeg > 0 ? -40.0f : -3500.0f}, tilt);
-    Body b = bodyOf(preset);
-    physics.addChassis(*car, b.mass, b.half);
-    start();
-  }
-  float speed() const { return controller->speedKmh(); }
-  /// Frames until `until` holds or `limit` seconds pass; seconds taken.
-  double runUntil(const std::function<bool()>& until, double limit) {
-    double t0 = engine().clock().time();
-    while (engine().clock().time() - t0 < limit && !until()) frames(1);
-    return engine().clock().time() - t0;
-  }
-};
-
-TEST(VehicleTuning, Explore) {
-  for (VehiclePreset p : {VehiclePreset::Bus, VehiclePreset::Jeep}) {
-    const char* name = p == VehiclePreset::Bus ? "bus" : "jeep";
-    {
-      Drive d(p);
-      d.frames(60);
-      std::printf("%s settle y=%.3f wheels=%d\n", name, d.car->position().y, d.controller->wheelsOnGround());
-      d.controller->input.throttle = 1;
-      double t50 = d.runUntil([&] { return d.speed() >= 50; }, 60);
-      d.runUntil([] { return false; }, 60);
-      std::printf("%s 0-50 %.2f s, top after 60 s more %.1f\n", name, t50, d.speed());
+  switch (h.measure) {
+    case Measure::ZeroTo50Seconds:
+      c.input.throttle = 1;
+      return s.runUntil([&] { return c.speedKmh() >= 50; }, 60);
+    case Measure::TopSpeedKmh: {
+      c.input.throttle = 1;
+      s.seconds(90);
+      float top = 0;
+      s.runUntil([&] { return (top = std::max(top, c.speedKmh())), false; }, 5);
+      return top;
     }
-    {
-      Drive d(p);
-      d.frames(30);
-      d.controller->input.throttle = 1;
-      d.runUntil([&] { return d.speed() >= 50; }, 60);
-      d.controller->input = {};
-      d.controller->input.brake = 1;
-      Vec3 from = d.car->position();
-      double t = d.runUntil([&] { return d.speed() < 0.5f; }, 30);
-      std::printf("%s stop from 50: %.1f m in %.2f s\n", name, distance(from, d.car->position()), t);
+    case Measure::StopFrom50Metres: {
+      if (!accelerateTo(s, c, 50)) return kAny;
+      c.input = {};
+      c.input.brake = 1;
+      Vec3 from = car.position();
+      s.runUntil([&] { return c.speedKmh() < 0.5f; }, 30);
+      return distance(from, car.position());
     }
-    {
-      Drive d(p);
-      d.frames(30);
-      d.controller->input.throttle = 1;
-      d.runUntil([&] { return d.speed() >= 40; }, 60);
-      d.controller->input.steer = 1;
-      float worst = 0, minSpeed = 99;
-      d.runUntil([&] {
-        d.controller->input.throttle = d.speed() < 40 ? 1.0f : 0.0f;
-        worst = std::max(worst, std::acos(std::clamp(d.car->up().y, -1.0f, 1.0f)) * kRadToDeg);
-        minSpeed = std::min(minSpeed, d.speed());
+    case Measure::TiltAtFullLockDeg: {
+      if (!accelerateTo(s, c, 40)) return kAny;
+      c.input.steer = 1;
+      float worst = 0;
+      s.runUntil([&] {
+        c.input.throttle = c.speedKmh() < 40 ? 1.0f : 0.0f;  // hold 40 km/h through the turn
+        worst = std::max(worst, tiltDegrees(car));
         return false;
       }, 8);
-      std::printf("%s full lock at 40: worst tilt %.1f deg, min speed %.1f, wheels %d\n", name, worst, minSpeed,
-                  d.controller->wheelsOnGround());
+      EXPECT_EQ(c.wheelsOnGround(), c.wheelPositions.size()) << "a wheel left the ground";
+      return worst;
     }
-    {
-      Drive d(p, 20);
-      d.frames(30);
-      Vec3 from = d.car->position();
-      d.controller->input.throttle = 1;
-      d.runUntil([] { return false; }, 6);
-      std::printf("%s on 20 deg: climbed %.1f m in 6 s, speed %.1f\n", name, d.car->position().y - from.y, d.speed());
+    case Measure::ClimbOn20DegMetres: {
+      float y0 = car.position().y;
+      c.input.throttle = 1;
+      s.seconds(6);
+      EXPECT_GT(c.speedKmh(), 10) << "still climbing at the end";
+      return car.position().y - y0;
     }
   }
+  return kAny;
 }
+
+void PrintTo(const HandlingCase& h, std::ostream* os) { *os << h.name; }
+
+class VehicleHandling : public testing::TestWithParam<HandlingCase> {};
+
+TEST_P(VehicleHandling, MeasuresWithinBand) {
+  const HandlingCase& h = GetParam();
+  double value = measure(h);
+  EXPECT_GE(value, h.low) << h.name;
+  EXPECT_LE(value, h.high) << h.name;
+  RecordProperty("measured", std::to_string(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, VehicleHandling, testing::ValuesIn(kHandling),
+                         [](const testing::TestParamInfo<HandlingCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace terminus::test

@@ -17,7 +17,11 @@ class Collider;
 class RigidBody;
 class SceneObject;
 
+class SceneScript;
+
 enum class ShapeKind : uint8_t { Box, Sphere, Heights };
+/// Which part a shape record stands for.
+enum class ShapePart : uint8_t { BoxCollider, TriggerVolume, HeightField };
 
 /// A height field's samples as last read (Bullet keeps a pointer into `samples`).
 struct HeightGrid {
@@ -46,6 +50,7 @@ struct ShapeRec {
   Handle handle{};
   uint64_t order = 0;  // scene order: object order, then place on the object
   ShapeKind kind = ShapeKind::Box;
+  ShapePart partKind = ShapePart::BoxCollider;
   bool trigger = false;
   int body = -1;       // slot of the body it belongs to (nearest on its object or above)
   int group = 0;       // its layer's collision group
@@ -67,6 +72,8 @@ struct ShapeRec {
   std::unique_ptr<btRigidBody> solid;       // bodiless solid colliders: a static body
   int compoundIndex = -1;                   // colliders of a body: child in its compound
   btBroadphaseProxy* proxy = nullptr;       // in the trigger broadphase while present
+  std::vector<SceneScript*> scripts;        // on its object, in order (trigger events)
+  bool pending = false;                     // present, its proxy made at the next step
 };
 
 struct BodyRec {
@@ -77,6 +84,7 @@ struct BodyRec {
   std::vector<int> colliders;      // its solid colliders' shape slots, in scene order
   std::vector<int> carried;        // shapes on its object and below, moved by its write-back
   std::vector<int> carriedBodies;  // kinematic bodies below it follow it next step
+  std::vector<SceneScript*> scripts;  // on its object, in order (trigger events)
   int group = 0;
   int mask = 0;
   bool inWorld = false;

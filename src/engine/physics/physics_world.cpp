@@ -16,6 +16,7 @@
 #include "platform/content_fault.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
+#include "platform/scene_script.h"
 #include "platform/static_geometry.h"
 #include "platform/trigger_volume.h"
 
@@ -51,6 +52,22 @@ bool objectPose(const SceneObject& o, btTransform& out) {
   out.setOrigin(toBt(p));
   out.setRotation(toBt(q));
   return true;
+}
+
+std::vector<SceneScript*> scriptsOn(const SceneObject& o) {
+  std::vector<SceneScript*> out;
+  for (const auto& p : o.parts())
+    if (auto* s = dynamic_cast<SceneScript*>(p.get())) out.push_back(s);
+  return out;
+}
+
+PhysicsBinding& bindingOf(ShapeRec& s) {
+  switch (s.partKind) {
+    case ShapePart::BoxCollider: return static_cast<BoxCollider*>(s.part)->physics;
+    case ShapePart::TriggerVolume: return static_cast<TriggerVolume*>(s.part)->physics;
+    case ShapePart::HeightField: break;
+  }
+  return static_cast<HeightField*>(s.part)->physics;
 }
 
 bool sizeOk(Vec3 v) { return isFinite(v) && v.x >= 0 && v.y >= 0 && v.z >= 0; }
@@ -127,6 +144,7 @@ void PhysicsWorld::bindParts() {
         BodyRec b;
         b.part = rb;
         b.handle = rb->handle();
+        b.scripts = scriptsOn(*o);
         rb->physics = {this, int32_t(bodies_.size())};
         bodies_.push_back(std::move(b));
         continue;
@@ -137,11 +155,13 @@ void PhysicsWorld::bindParts() {
         bc->physics = {this, int32_t(shapes_.size())};
       } else if (auto* tv = dynamic_cast<TriggerVolume*>(p)) {
         s.part = tv;
+        s.partKind = ShapePart::TriggerVolume;
         s.trigger = true;
         s.kind = tv->isSphere() ? ShapeKind::Sphere : ShapeKind::Box;
         tv->physics = {this, int32_t(shapes_.size())};
       } else if (auto* hf = dynamic_cast<HeightField*>(p)) {
         s.part = hf;
+        s.partKind = ShapePart::HeightField;
         s.kind = ShapeKind::Heights;
         hf->physics = {this, int32_t(shapes_.size())};
       } else {
@@ -149,6 +169,7 @@ void PhysicsWorld::bindParts() {
       }
       s.handle = p->handle();
       s.order = order;
+      s.scripts = scriptsOn(*o);
       int layer = int(s.part->layer);
       s.group = layer >= 0 && layer < physics::kLayerCount ? physics::groupOf(s.part->layer) : physics::kGroupProp;
       shapes_.push_back(std::move(s));
@@ -215,27 +236,17 @@ void PhysicsWorld::unbind() {
   if (!bound_) return;
   bound_ = false;
   for (auto& b : bodies_) b.part->physics = {};
-  for (auto& s : shapes_) {
-    if (auto* bc = dynamic_cast<BoxCollider*>(s.part)) bc->physics = {};
-    else if (auto* tv = dynamic_cast<TriggerVolume*>(s.part)) tv->physics = {};
-    else if (auto* hf = dynamic_cast<HeightField*>(s.part)) hf->physics = {};
-  }
+  for (auto& s : shapes_) bindingOf(s) = {};
 }
 
-BodyRec* PhysicsWorld::bodyRec(const Part& part) {
-  auto* rb = dynamic_cast<const RigidBody*>(&part);
-  if (!bound_ || !rb || rb->physics.link != this) return nullptr;
-  return &bodies_[size_t(rb->physics.slot)];
+BodyRec* PhysicsWorld::bodyRec(const RigidBody& part) {
+  if (!bound_ || part.physics.link != this || part.physics.slot < 0) return nullptr;
+  return &bodies_[size_t(part.physics.slot)];
 }
 
-ShapeRec* PhysicsWorld::shapeRec(const Part& part) {
-  if (!bound_) return nullptr;
-  const PhysicsBinding* bind = nullptr;
-  if (auto* bc = dynamic_cast<const BoxCollider*>(&part)) bind = &bc->physics;
-  else if (auto* tv = dynamic_cast<const TriggerVolume*>(&part)) bind = &tv->physics;
-  else if (auto* hf = dynamic_cast<const HeightField*>(&part)) bind = &hf->physics;
-  if (!bind || bind->link != this) return nullptr;
-  return &shapes_[size_t(bind->slot)];
+ShapeRec* PhysicsWorld::shapeRec(int32_t slot) {
+  if (!bound_ || slot < 0 || size_t(slot) >= shapes_.size()) return nullptr;
+  return &shapes_[size_t(slot)];
 }
 
 void PhysicsWorld::markShape(int slot) {
@@ -260,23 +271,27 @@ void PhysicsWorld::contentFault(bool& faulted, const SceneObject& object, const 
 
 // -- the parts' calls -----------------------------------------------------------------------
 
-void PhysicsWorld::presenceChanged(Part& part) {
-  if (BodyRec* b = bodyRec(part)) updateBodyPresence(*b);
-  else if (ShapeRec* s = shapeRec(part)) updateShapePresence(*s);
+void PhysicsWorld::colliderPresenceChanged(int32_t slot) {
+  if (ShapeRec* s = shapeRec(slot)) updateShapePresence(*s);
 }
 
-void PhysicsWorld::poseWritten(Part& part) {
-  if (BodyRec* b = bodyRec(part)) {
-    if (!b->inWorld) return;  // placed where its object is when it comes back
-    if (b->kinematic) markBody(int(b - bodies_.data()));
-    else teleport(*b);
-  } else if (ShapeRec* s = shapeRec(part)) {
-    markShape(int(s - shapes_.data()));
-  }
+void PhysicsWorld::colliderPoseWritten(int32_t slot) {
+  if (shapeRec(slot)) markShape(slot);
 }
 
-void PhysicsWorld::shapeChanged(Part& part) {
-  if (ShapeRec* s = shapeRec(part)) markShape(int(s - shapes_.data()));
+void PhysicsWorld::colliderShapeChanged(int32_t slot) {
+  if (shapeRec(slot)) markShape(slot);
+}
+
+void PhysicsWorld::bodyPresenceChanged(RigidBody& body) {
+  if (BodyRec* b = bodyRec(body)) updateBodyPresence(*b);
+}
+
+void PhysicsWorld::bodyPoseWritten(RigidBody& body) {
+  BodyRec* b = bodyRec(body);
+  if (!b || !b->inWorld) return;  // placed where its object is when it comes back
+  if (b->kinematic) markBody(int(b - bodies_.data()));
+  else teleport(*b);
 }
 
 void PhysicsWorld::kinematicChanged(RigidBody& body) {
@@ -428,6 +443,8 @@ void PhysicsWorld::teleport(BodyRec& b) {
   btTransform t;
   if (!objectPose(b.part->object(), t)) {
     contentFault(b.faulted, b.part->object(), "a body moved to a non-finite pose");
+    // The body owns its object's pose: put the object back where the body is.
+    b.part->object().setPoseFromPhysics(fromBt(b.lastGood.getOrigin()), fromBt(b.lastGood.getRotation()));
     return;
   }
   btRigidBody& r = *b.body;
@@ -479,10 +496,12 @@ bool PhysicsWorld::refreshShape(ShapeRec& s) {
   Vec3 scale = absScale(o.localScale());
   Vec3 size{}, centre{};
   float radius = 0;
-  if (auto* bc = dynamic_cast<BoxCollider*>(&part)) {
+  if (s.partKind == ShapePart::BoxCollider) {
+    auto* bc = static_cast<BoxCollider*>(&part);
     size = bc->size;
     centre = bc->centre;
-  } else if (auto* tv = dynamic_cast<TriggerVolume*>(&part)) {
+  } else if (s.partKind == ShapePart::TriggerVolume) {
+    auto* tv = static_cast<TriggerVolume*>(&part);
     s.kind = tv->isSphere() ? ShapeKind::Sphere : ShapeKind::Box;
     size = tv->size;
     centre = tv->centre;

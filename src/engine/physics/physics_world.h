@@ -52,9 +52,11 @@ class PhysicsWorld final : public PhysicsLink {
   void unbind();
 
   // -- PhysicsLink (called by the parts) -------------------------------------------------
-  void presenceChanged(Part& part) override;
-  void poseWritten(Part& part) override;
-  void shapeChanged(Part& part) override;
+  void colliderPresenceChanged(int32_t slot) override;
+  void colliderPoseWritten(int32_t slot) override;
+  void colliderShapeChanged(int32_t slot) override;
+  void bodyPresenceChanged(RigidBody& body) override;
+  void bodyPoseWritten(RigidBody& body) override;
   void kinematicChanged(RigidBody& body) override;
   Vec3 velocity(const RigidBody& body) const override;
   void setVelocity(RigidBody& body, Vec3 v) override;
@@ -64,8 +66,8 @@ class PhysicsWorld final : public PhysicsLink {
  private:
   void bindParts();
   void buildWatches();
-  BodyRec* bodyRec(const Part& part);
-  ShapeRec* shapeRec(const Part& part);
+  BodyRec* bodyRec(const RigidBody& part);
+  ShapeRec* shapeRec(int32_t slot);
   void markShape(int slot);
   void markBody(int slot);
 

@@ -15,7 +15,9 @@
 //     (`other` is the volume). A receiver is skipped when it (or the volume or collider it
 //     speaks for) is not active and enabled at its turn; enters and stays are skipped
 //     altogether when either side has gone by then, while an exit still reaches the side
-//     that remains (a hidden or disabled part's pairs end at the next step).
+//     that remains (a hidden or disabled part's pairs end at the next step). An enter
+//     skipped that way is forgotten: no exit follows it, and the pair enters again at the
+//     next step if both sides are back by then.
 #include <memory>
 #include <vector>
 
@@ -61,13 +63,18 @@ class TriggerSystem {
     EventKind kind;
     Handle volume;
     Handle collider;
+    int volumeSlot;
     int colliderSlot;
   };
 
+  /// Proxies of shapes that became present since the last step, made in one go.
+  void flush();
   void collect();
   void diff();
   void refreshOverlapLists(Scene& scene);
-  void deliver(Scene& scene, const Event& e);
+  /// False when the event reached no one because a side had gone at its turn.
+  bool deliver(Scene& scene, const Event& e);
+  void forget(const Event& e);
 
   std::vector<ShapeRec>& shapes_;
   std::vector<BodyRec>& bodies_;
@@ -78,6 +85,8 @@ class TriggerSystem {
   std::vector<Pair> current_;
   std::vector<Event> events_;
   std::vector<int> changedVolumes_;
+  std::vector<int> pending_;
+  static constexpr size_t kBulkInsert = 64;
 };
 
 }  // namespace terminus

@@ -108,7 +108,7 @@ struct GroundRay : btBroadphaseRayCallback {
 
 }  // namespace
 
-void* GroundRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
   GroundRay ray(from, to, chassis_, groundMask_);
   world_.getBroadphase()->rayTest(from, to, ray);
   if (!ray.best.object) return nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// GroundRaycaster: the wheel rays of a raycast vehicle.
+// WheelRaycaster: the wheel rays of a raycast vehicle.
 //
 //   - Bullet's default raycaster takes the first thing a ray meets, so a wheel over a
 //     trigger pad (a bus stop, a checkpoint) finds "no ground" and the vehicle drops.
@@ -16,10 +16,10 @@ class btCollisionObject;
 
 namespace terminus {
 
-class GroundRaycaster : public btVehicleRaycaster {
+class WheelRaycaster : public btVehicleRaycaster {
  public:
   /// `world` and `chassis` must outlive the raycaster.
-  GroundRaycaster(btCollisionWorld& world, const btCollisionObject& chassis, int groundMask)
+  WheelRaycaster(btCollisionWorld& world, const btCollisionObject& chassis, int groundMask)
       : world_(world), chassis_(chassis), groundMask_(groundMask) {}
 
   /// The nearest ground hit between `from` and `to` (an opaque object pointer), or null.

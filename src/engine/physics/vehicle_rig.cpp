@@ -67,7 +67,7 @@ VehicleRig::VehicleRig(VehicleController& controller, btCollisionWorld& world, b
   }
   if (fronts > 0 && rearCount_ > 0) wheelbase_ = frontZ / float(fronts) - rearZ / float(rearCount_);
 
-  raycaster_ = std::make_unique<GroundRaycaster>(world, chassis, groundMask);
+  raycaster_ = std::make_unique<WheelRaycaster>(world, chassis, groundMask);
   btRaycastVehicle::btVehicleTuning tuning;
   vehicle_ = std::make_unique<btRaycastVehicle>(tuning, &chassis, raycaster_.get());
   vehicle_->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z, as the scene's axes

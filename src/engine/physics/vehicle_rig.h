@@ -18,7 +18,7 @@ class btRigidBody;
 
 namespace terminus {
 
-class GroundRaycaster;
+class WheelRaycaster;
 class SceneObject;
 class VehicleController;
 
@@ -59,7 +59,7 @@ class VehicleRig {
   VehicleController& controller_;
   btRigidBody& chassis_;
   std::vector<Wheel> wheels_;
-  std::unique_ptr<GroundRaycaster> raycaster_;
+  std::unique_ptr<WheelRaycaster> raycaster_;
   std::unique_ptr<btRaycastVehicle> vehicle_;
   float wheelbase_ = 0;
   int drivenCount_ = 0;

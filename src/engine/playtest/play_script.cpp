@@ -194,7 +194,8 @@ Action parseRun(const Words& w, const Registry&) {
   else if (endsWith("s")) s.unit = RunStep::Unit::Seconds;
   else malformed("expected: run Ns | run N frames | run N game-s");
   auto d = parseNumber(amount);
-  if (!d || *d < 0) malformed("run: expected an amount of 0 or more, not '" + amount + "'");
+  if (!d) malformed("expected: run Ns | run N frames | run N game-s, not 'run " + join(w, 1, w.size()) + "'");
+  if (*d < 0) malformed("run: expected an amount of 0 or more, not '" + amount + "'");
   if (s.unit == RunStep::Unit::Frames) {
     auto whole = parseInteger(amount);
     if (!whole || *whole > INT32_MAX) malformed("run: frames are counted in whole numbers, not '" + amount + "'");

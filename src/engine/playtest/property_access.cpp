@@ -243,7 +243,8 @@ std::optional<Value> readSubject(const Subject& s, const ReadContext& ctx, std::
       return fromShared(entry->get());
     }
     case Subject::Kind::Saved:
-      return ctx.prefs.has(s.name) ? Value(ctx.prefs.get(s.name)) : Value();
+      if (!ctx.prefs.has(s.name)) return Value();
+      return Value(ctx.prefs.get(s.name));
     default: break;
   }
   Scene* sc = ctx.engine.scene();

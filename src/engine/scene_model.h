@@ -42,12 +42,12 @@ struct Where {
 /// One field value as written: in the part, or in an override that replaced it.
 struct FieldValue {
   const FieldInfo* field = nullptr;
-  const nlohmann::json* value = nullptr;  // inside a document the SceneSpec holds
+  const nlohmann::json* value = nullptr;  // inside a document the SceneModel holds
   Where where;
   int scope = 0;  // the file scope it was written in, for references
 };
 
-struct PartSpec {
+struct PartModel {
   const KindInfo* kind = nullptr;
   Where where;
   bool enabled = true;
@@ -56,7 +56,7 @@ struct PartSpec {
   void set(FieldValue v);
 };
 
-struct NodeSpec {
+struct ObjectModel {
   std::string name;
   std::string tag;
   bool active = true;
@@ -64,9 +64,9 @@ struct NodeSpec {
   Vec3 rotation{};  // Euler degrees
   Vec3 scale{1, 1, 1};
   Where where;
-  std::vector<PartSpec> parts;
-  std::vector<std::unique_ptr<NodeSpec>> children;
-  NodeSpec* parent = nullptr;
+  std::vector<PartModel> parts;
+  std::vector<std::unique_ptr<ObjectModel>> children;
+  ObjectModel* parent = nullptr;
   SceneObject* built = nullptr;  // set by the builder
 };
 
@@ -75,18 +75,19 @@ struct NodeSpec {
 /// its root (the instance's root object; the scene's roots for the scene file).
 struct Scope {
   std::string file;
-  NodeSpec* root = nullptr;  // null for the scene file
-  std::map<std::string, NodeSpec*, std::less<>> ids;
+  ObjectModel* root = nullptr;  // null for the scene file
+  std::map<std::string, ObjectModel*, std::less<>> ids;
 };
 
-struct SceneSpec {
+struct SceneModel {
   std::string name;
   std::string sky;  // material name; empty: the default sky
   Where skyWhere;
-  std::vector<std::unique_ptr<NodeSpec>> roots;
+  std::vector<std::unique_ptr<ObjectModel>> roots;
   std::deque<Scope> scopes;  // index 0: the scene file
   std::map<std::string, std::unique_ptr<nlohmann::json>> documents;  // by content path
   std::size_t objectCount = 0;
+  bool tooLarge = false;  // the reader stopped at its object limit; nothing is built then
 };
 
 /// Every error of one load, in the order found; a repeat of the same place and message
@@ -108,7 +109,7 @@ class Errors {
 /// The object at `path` (names joined by '/') among `level` and below; null and `error`
 /// when there is none or more than one (say which by id then). `base` names the level in
 /// messages ("the scene", "prefabs/bus.json").
-NodeSpec* findPath(const std::vector<std::unique_ptr<NodeSpec>>& level, std::string_view path, const std::string& base,
+ObjectModel* findPath(const std::vector<std::unique_ptr<ObjectModel>>& level, std::string_view path, const std::string& base,
                    std::string& error);
 
 /// The closest of `names` to `wrong` when it is a likely typo: " (did you mean 'x'?)" or "".
@@ -117,11 +118,11 @@ std::string suggestion(const std::string& wrong, const std::vector<std::string>&
 /// Reads the scene in `file` (already resolved inside `root`) and every prefab it
 /// instances into `out`.
 void readScene(const Registry& registry, const std::filesystem::path& root, const std::filesystem::path& file,
-               SceneSpec& out, Errors& errors);
+               SceneModel& out, Errors& errors);
 
-/// Builds the Scene that `spec` describes: objects, parts, field values and references,
+/// Builds the Scene that `model` describes: objects, parts, field values and references,
 /// then each kind's own check. No hook runs. Null when `errors` is not empty at the end.
-std::unique_ptr<Scene> buildScene(Engine& engine, const std::filesystem::path& root, SceneSpec& spec, int buildIndex,
+std::unique_ptr<Scene> buildScene(Engine& engine, const std::filesystem::path& root, SceneModel& model, int buildIndex,
                                   Errors& errors);
 
 }  // namespace scene
