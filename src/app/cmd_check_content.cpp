@@ -33,7 +33,8 @@ const std::vector<ContentRule>& contentRules() {
       {"the scene's own name is its name in the build",
        [](const std::string&, const BuildTable::Entry& entry, const Scene& scene, std::vector<std::string>& problems) {
          if (scene.name() != entry.name)
-           problems.push_back("the scene calls itself '" + scene.name() + "' but the build calls it '" + entry.name + "'");
+           problems.push_back("the scene calls itself '" + scene.name() + "' but the build calls it '" + entry.name +
+                              "'");
        }},
   };
   return rules;
@@ -92,7 +93,8 @@ int runCheckContent(const Options& o) {
     for (const auto& entry : build->entries()) {
       ++t.scenes;
       std::string why;
-      if (auto file = resolveContentPath(o.content, entry.file.string(), why)) checked.insert(contentRelative(o.content, *file));
+      if (auto file = resolveContentPath(o.content, entry.file.string(), why))
+        checked.insert(contentRelative(o.content, *file));
       auto scene = loader.load(entry.file, entry.index, error);
       std::string label = std::string(flow) + " " + std::to_string(entry.index) + " '" + entry.name + "'";
       if (!scene) {
@@ -102,7 +104,8 @@ int runCheckContent(const Options& o) {
       std::vector<std::string> problems;
       for (const auto& rule : contentRules()) rule.check(flow, entry, *scene, problems);
       std::fflush(stdout);
-      for (const auto& p : problems) std::fprintf(stderr, "%s (%s): %s\n", label.c_str(), scene->sourcePath().c_str(), p.c_str());
+      for (const auto& p : problems)
+        std::fprintf(stderr, "%s (%s): %s\n", label.c_str(), scene->sourcePath().c_str(), p.c_str());
       t.ruleFailures += int(problems.size());
       std::printf("ok   %-22s %s, %zu objects%s\n", label.c_str(), scene->sourcePath().c_str(),
                   scene->objectsInOrder().size(), problems.empty() ? "" : " (rules failed)");
@@ -122,7 +125,8 @@ int runCheckContent(const Options& o) {
     std::string error;
     if (auto scene = loader.load(file, -1, error))
       std::printf("ok   %-22s %s, %zu objects\n", "(no build)", rel.c_str(), scene->objectsInOrder().size());
-    else badContent(t, "(no build): " + error);
+    else
+      badContent(t, "(no build): " + error);
   }
 
   if (t.badContent > 0) {

@@ -3,42 +3,29 @@
 #include <cstdio>
 
 #include "app/commands.h"
-#include "engine/data_dir.h"
-#include "engine/host.h"
+#include "app/session.h"
 #include "engine/scene_loader.h"
-#include "engine/sqlite_prefs_store.h"
 #include "platform/ui_button.h"
 
 namespace terminus::app {
 
 namespace {
 
-constexpr double kDemoSeconds = 12.0;      // game time played: the whole route and a little
-constexpr double kBellAt = 1.0;            // game time at which a passenger rings the bell
+constexpr double kDemoSeconds = 12.0;       // game time played: the whole route and a little
+constexpr double kBellAt = 1.0;             // game time at which a passenger rings the bell
 constexpr double kFrameSeconds = 1.0 / 60;  // the headless frame clock
 constexpr const char* kDemoScene = "scenes/demo.json";
 
 }  // namespace
 
 int runDemo(const Options& o) {
-  std::filesystem::path data = dataDir(o.profile);
-  // The store needs the log before the Host exists; the Host's own log then takes over.
-  Logger startLog;
-  startLog.setEcho(true);
-  auto store = SqlitePrefsStore::open(data / kStoreFileName, startLog);
-  SqlitePrefsStore* storeView = store.get();
-  Host host(HostOptions{std::move(store), true});
+  Session session;
+  if (openSession(o, session, true)) return kBadContent;
+  Host& host = *session.host;
   Logger& log = host.log();
-  log.setEcho(true);
-  log.openFile(data / kLogFileName);
   Engine& engine = host.engine();
-  engine.setCheckpoint([storeView] { storeView->checkpoint(); });
-  log.info("DEMO", "profile " + data.string() + (storeView->persistent() ? "" : " (the store is in memory this run)"));
+  log.info("DEMO", "profile " + session.dataFolder.string());
 
-  if (auto error = engine.assets().loadManifest(o.content / "assets.json")) {
-    log.error("DEMO", *error);
-    return kBadContent;
-  }
   SceneLoader loader(engine, o.content);
   std::string error;
   auto scene = loader.load(kDemoScene, -1, error);
@@ -57,16 +44,18 @@ int runDemo(const Options& o) {
       engine.queueUiAction([&engine, &log] {
         SceneObject* bell = engine.scene() ? engine.scene()->find("Canvas/Bell") : nullptr;
         UiButton* button = bell ? bell->tryPart<UiButton>() : nullptr;
-        if (!button) log.warning("DEMO", "the demo scene has no bell button at Canvas/Bell");
-        else if (auto refused = button->press()) log.warning("DEMO", "the bell did not ring: " + *refused);
+        if (!button)
+          log.warning("DEMO", "the demo scene has no bell button at Canvas/Bell");
+        else if (auto refused = button->press())
+          log.warning("DEMO", "the bell did not ring: " + *refused);
       });
     }
     engine.frame(kFrameSeconds);
     ++frames;
   }
   char summary[96];
-  std::snprintf(summary, sizeof summary, "played %llu frames, %.2f s of game time", static_cast<unsigned long long>(frames),
-                engine.clock().time());
+  std::snprintf(summary, sizeof summary, "played %llu frames, %.2f s of game time",
+                static_cast<unsigned long long>(frames), engine.clock().time());
   log.info("DEMO", summary);
   engine.shutdown();
   return kOk;

@@ -1,7 +1,7 @@
 #pragma once
 // The commands of the terminus executable. Exit codes (also in the README):
-//   0 success; 1 a check failed (playtest expectation, content check, benchmark check);
-//   2 bad command line or malformed play-test script; 3 bad content (a scene or manifest
+//   0 success; 1 a check failed (playtest expectation or a malformed play-test script,
+//   content check, benchmark check); 2 bad command line; 3 bad content (a scene or manifest
 //   that does not load); 4 the platform cannot run the game (no display, no GL 3.3 / GLES 3.0).
 #include <filesystem>
 #include <string>
@@ -16,7 +16,9 @@ struct Options {
   std::filesystem::path content;  // the content folder
   std::string build = "bus";      // "bus" or "jeep"
   bool headless = false;
-  int frames = 0;                 // headless game: frames to run (0: until quit)
+  int frames = 0;                 // frames to run (0: headless a default run, windowed until quit)
+  std::filesystem::path screenshot;  // windowed: save the last frame here as a PNG
+  std::filesystem::path scene;       // play this scene file instead of the build's first scene
 };
 
 int runGame(const Options& o);

@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
   cli.add_option("--content", content, "Content folder (default: the one the game was built with)");
   cli.add_option("--build", o.build, "Which flow to start: bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   cli.add_flag("--headless", o.headless, "Run without a window or sound device");
-  cli.add_option("--frames", o.frames, "Headless: stop after this many frames");
+  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  std::string screenshot, scene;
+  cli.add_option("--screenshot", screenshot, "Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)");
+  cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene");
 
   auto* demo = cli.add_subcommand("demo", "Play the demo scene headless and print what happens");
   std::vector<std::string> plays;
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
   }
   if (!profile.empty()) o.profile = profile;
   if (!content.empty()) o.content = content;
+  if (!screenshot.empty()) o.screenshot = screenshot;
+  if (!scene.empty()) o.scene = scene;
 
   if (*demo) return runDemo(o);
   if (*playtest) return runPlaytests(o, plays);

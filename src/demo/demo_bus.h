@@ -12,11 +12,11 @@ namespace terminus::demo {
 
 class DemoBus : public SceneScript {
  public:
-  Array<ObjectRef> stops;             ///< in route order; the bus starts at the first
-  float speed = 8.0f;                 ///< metres per second of game time
-  float dwell = 1.5f;                 ///< seconds of game time with the doors open
-  ObjectRef doors;                    ///< shown while the doors are open
-  PartRef<TextLabel> display;         ///< the destination display above the windscreen
+  Array<ObjectRef> stops;                     ///< in route order; the bus starts at the first
+  float speed = 8.0f;                         ///< metres per second of game time
+  float dwell = 1.5f;                         ///< seconds of game time with the doors open
+  ObjectRef doors;                            ///< shown while the doors are open
+  PartRef<TextLabel> display;                 ///< the destination display above the windscreen
   std::string servedKey = "DemoStopsServed";  ///< saved total of stops served, all runs
 
   /// The bell button: stop at `stopName` on the way.

@@ -36,7 +36,8 @@ std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, st
         fail(pointerKey("", it.key()), "unknown key '" + it.key() + "' in a build");
     if (auto f = doc.find("flow"); f != doc.end() && f->is_string() && !f->get_ref<const std::string&>().empty())
       table.flow_ = f->get<std::string>();
-    else fail("/flow", "expected the flow's name (a text, \"bus\" or \"jeep\")");
+    else
+      fail("/flow", "expected the flow's name (a text, \"bus\" or \"jeep\")");
     auto scenes = doc.find("scenes");
     if (scenes == doc.end() || !scenes->is_array() || scenes->empty()) {
       fail("/scenes", "expected an array of at least one scene");
@@ -66,7 +67,8 @@ std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, st
           fail(at + "/name", "expected the scene's name (a text that is not empty)");
         }
         if (auto a = s.find("aliases"); a != s.end()) {
-          if (!a->is_array()) fail(at + "/aliases", "expected an array of names");
+          if (!a->is_array())
+            fail(at + "/aliases", "expected an array of names");
           else
             for (std::size_t k = 0; k < a->size(); ++k) {
               const json& alias = (*a)[k];
@@ -87,7 +89,8 @@ std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, st
           // leaves the folder on its face is refused here already.
           std::filesystem::path p{f->get<std::string>()};
           bool climbs = std::any_of(p.begin(), p.end(), [](const auto& part) { return part == ".."; });
-          if (p.is_absolute() || climbs) fail(at + "/file", "expected a path inside the content folder, got " + describeJson(*f));
+          if (p.is_absolute() || climbs)
+            fail(at + "/file", "expected a path inside the content folder, got " + describeJson(*f));
           e.file = p;
         }
         table.entries_.push_back(std::move(e));

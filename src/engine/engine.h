@@ -54,6 +54,8 @@ class Engine : public Runtime {
   // -- running -------------------------------------------------------------------------
   void setSceneSource(SceneSource source) { source_ = std::move(source); }
   void addKit(Kit& kit) { kits_.push_back(&kit); }
+  /// Stops driving `kit` (a backend's kit that goes before the engine does).
+  void removeKit(Kit& kit) { std::erase(kits_, &kit); }
   /// Called at every scene load and from shutdown() (the store's checkpoint).
   void setCheckpoint(std::function<void()> fn) { checkpoint_ = std::move(fn); }
   /// Step 2: the backend's input poll (keys, UI presses); runs before queued UI actions.

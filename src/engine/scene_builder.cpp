@@ -8,8 +8,8 @@
 
 #include "engine/engine.h"
 #include "engine/scene_json.h"
-#include "engine/scene_paths.h"
 #include "engine/scene_model.h"
+#include "engine/scene_paths.h"
 #include "platform/ui_button.h"
 
 namespace terminus::scene {
@@ -30,9 +30,11 @@ class Builder {
     auto scene = engine_.newScene(model_.name, buildIndex);
     scene_ = scene.get();
     if (!model_.sky.empty()) {
-      if (Material* m = engine_.assets().material(model_.sky)) scene->setSkyMaterial(m);
-      else errors_.add(model_.skyWhere, "no material named '" + model_.sky + "' in the asset manifest" +
-                                           suggestion(model_.sky, materialNames()));
+      if (Material* m = engine_.assets().material(model_.sky))
+        scene->setSkyMaterial(m);
+      else
+        errors_.add(model_.skyWhere, "no material named '" + model_.sky + "' in the asset manifest" +
+                                         suggestion(model_.sky, materialNames()));
     }
     for (auto& n : model_.roots) createObject(*n, nullptr);
     for (auto& n : model_.roots) createParts(*n);
@@ -83,8 +85,10 @@ class Builder {
     const KindInfo& kind = *b.model->kind;
     std::optional<std::string> problem;
     try {
-      if (kind.validate) problem = kind.validate(*b.part);
-      else if (auto* button = dynamic_cast<const UiButton*>(b.part)) problem = button->bindingError();
+      if (kind.validate)
+        problem = kind.validate(*b.part);
+      else if (auto* button = dynamic_cast<const UiButton*>(b.part))
+        problem = button->bindingError();
     } catch (const std::exception& e) {
       problem = "the check of " + kind.name + " failed: " + e.what();
     }
@@ -114,8 +118,9 @@ class Builder {
         constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
         bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(hi)
                                            : v.is_number_integer() && v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
-        if (!fits) return expected(std::string(fieldKindName(t.kind)) + " from " + std::to_string(lo) + " to " +
-                                   std::to_string(hi));
+        if (!fits)
+          return expected(std::string(fieldKindName(t.kind)) + " from " + std::to_string(lo) + " to " +
+                          std::to_string(hi));
         *static_cast<int32_t*>(slot) = int32_t(v.get<int64_t>());
         return true;
       }
@@ -157,8 +162,10 @@ class Builder {
         *static_cast<ObjectRef*>(slot) = target ? target->built : nullptr;
         return true;
       }
-      case FieldKind::PartRef: return writePartRef(f, t, slot, v, w, scope);
-      case FieldKind::Asset: return writeAsset(t, slot, v, w);
+      case FieldKind::PartRef:
+        return writePartRef(f, t, slot, v, w, scope);
+      case FieldKind::Asset:
+        return writeAsset(t, slot, v, w);
       case FieldKind::Array: {
         if (&t == &f.element || !f.resize || !f.elementAt) {
           errors_.add(w, "the field '" + f.name + "' holds arrays of arrays, which a scene cannot fill");
@@ -184,16 +191,25 @@ class Builder {
 
   static std::string plural(FieldKind k) {
     switch (k) {
-      case FieldKind::Int: return "integers";
+      case FieldKind::Int:
+        return "integers";
       case FieldKind::Float:
-      case FieldKind::Double: return "numbers";
-      case FieldKind::Bool: return "true or false values";
-      case FieldKind::Text: return "texts";
-      case FieldKind::Vec3: return "arrays of 3 numbers";
-      case FieldKind::Object: return "object references";
-      case FieldKind::PartRef: return "part references";
-      case FieldKind::Asset: return "asset names";
-      case FieldKind::Array: return "arrays";
+      case FieldKind::Double:
+        return "numbers";
+      case FieldKind::Bool:
+        return "true or false values";
+      case FieldKind::Text:
+        return "texts";
+      case FieldKind::Vec3:
+        return "arrays of 3 numbers";
+      case FieldKind::Object:
+        return "object references";
+      case FieldKind::PartRef:
+        return "part references";
+      case FieldKind::Asset:
+        return "asset names";
+      case FieldKind::Array:
+        return "arrays";
     }
     return "values";
   }
@@ -231,8 +247,8 @@ class Builder {
       return nullptr;
     }
     if (ref.rfind("./", 0) == 0 && scope.root)
-      return findPath(scope.root->children, ref.substr(2), "'" + scope.root->name + "' (the root of " + scope.file + ")",
-                      why);
+      return findPath(scope.root->children, ref.substr(2),
+                      "'" + scope.root->name + "' (the root of " + scope.file + ")", why);
     return findPath(model_.roots, ref.rfind("./", 0) == 0 ? ref.substr(2) : ref, "the scene's root objects", why);
   }
 
@@ -247,7 +263,8 @@ class Builder {
     for (const auto& p : target->built->parts())
       if (f.setPart(slot, p.get())) return true;
     const KindInfo* wanted = engine_.registry().find(t.target);
-    errors_.add(w, "'" + target->built->path() + "' has no " + (wanted ? wanted->name + " part" : "part of the kind this field takes"));
+    errors_.add(w, "'" + target->built->path() + "' has no " +
+                       (wanted ? wanted->name + " part" : "part of the kind this field takes"));
     return false;
   }
 
@@ -258,12 +275,15 @@ class Builder {
       return false;
     }
     if (v.is_null()) {
-      if (clip) *static_cast<AssetRef<SoundClip>*>(slot) = nullptr;
-      else *static_cast<AssetRef<Material>*>(slot) = nullptr;
+      if (clip)
+        *static_cast<AssetRef<SoundClip>*>(slot) = nullptr;
+      else
+        *static_cast<AssetRef<Material>*>(slot) = nullptr;
       return true;
     }
     if (!v.is_string()) {
-      errors_.add(w, std::string("expected ") + (clip ? "a sound clip" : "a material") + " name, got " + describeJson(v));
+      errors_.add(w,
+                  std::string("expected ") + (clip ? "a sound clip" : "a material") + " name, got " + describeJson(v));
       return false;
     }
     const std::string& name = v.get_ref<const std::string&>();
@@ -318,7 +338,8 @@ class Builder {
 
 }  // namespace
 
-std::unique_ptr<Scene> buildScene(Engine& engine, const fs::path& root, SceneModel& model, int buildIndex, Errors& errors) {
+std::unique_ptr<Scene> buildScene(Engine& engine, const fs::path& root, SceneModel& model, int buildIndex,
+                                  Errors& errors) {
   return Builder(engine, root, model, errors).build(buildIndex);
 }
 

@@ -57,12 +57,13 @@ std::string Errors::message(const std::string& sceneFile) const {
   if (lines_.size() == 1) return lines_[0];
   std::string out = sceneFile + ": " + std::to_string(lines_.size()) + " errors";
   for (std::size_t i = 0; i < lines_.size() && i < kMaxListedErrors; ++i) out += "\n  " + lines_[i];
-  if (lines_.size() > kMaxListedErrors) out += "\n  ... and " + std::to_string(lines_.size() - kMaxListedErrors) + " more";
+  if (lines_.size() > kMaxListedErrors)
+    out += "\n  ... and " + std::to_string(lines_.size() - kMaxListedErrors) + " more";
   return out;
 }
 
-ObjectModel* findPath(const std::vector<std::unique_ptr<ObjectModel>>& level, std::string_view path, const std::string& base,
-                   std::string& error) {
+ObjectModel* findPath(const std::vector<std::unique_ptr<ObjectModel>>& level, std::string_view path,
+                      const std::string& base, std::string& error) {
   const std::vector<std::unique_ptr<ObjectModel>>* here = &level;
   ObjectModel* found = nullptr;
   std::string walked;

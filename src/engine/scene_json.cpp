@@ -39,7 +39,9 @@ class DuplicateKeyWatch {
         }
         break;
       }
-      case json::parse_event_t::value: elementDone(); break;
+      case json::parse_event_t::value:
+        elementDone();
+        break;
     }
     return true;
   }
@@ -97,9 +99,12 @@ std::string pointerKey(const std::string& base, std::string_view key) {
   std::string out = base;
   out += '/';
   for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -108,16 +113,21 @@ std::string pointerIndex(const std::string& base, std::size_t index) { return ba
 
 std::string describeJson(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return v.get<bool>() ? "true" : "false";
     case json::value_t::string: {
       const auto& s = v.get_ref<const std::string&>();
       std::string cut = s.size() > 40 ? s.substr(0, 40) + "..." : s;
       return json(cut).dump(-1, ' ', false, json::error_handler_t::replace);
     }
-    case json::value_t::array: return "an array of " + std::to_string(v.size());
-    case json::value_t::object: return "an object";
-    default: return v.dump();
+    case json::value_t::array:
+      return "an array of " + std::to_string(v.size());
+    case json::value_t::object:
+      return "an object";
+    default:
+      return v.dump();
   }
 }
 

@@ -1,7 +1,7 @@
 #include "engine/scene_loader.h"
 
-#include "engine/scene_paths.h"
 #include "engine/scene_model.h"
+#include "engine/scene_paths.h"
 
 namespace terminus {
 

@@ -77,6 +77,7 @@ struct Scope {
   std::string file;
   ObjectModel* root = nullptr;  // null for the scene file
   std::map<std::string, ObjectModel*, std::less<>> ids;
+  std::map<std::string, std::string, std::less<>> idPointers;  // where each id was declared
 };
 
 struct SceneModel {
@@ -84,7 +85,7 @@ struct SceneModel {
   std::string sky;  // material name; empty: the default sky
   Where skyWhere;
   std::vector<std::unique_ptr<ObjectModel>> roots;
-  std::deque<Scope> scopes;  // index 0: the scene file
+  std::deque<Scope> scopes;                                          // index 0: the scene file
   std::map<std::string, std::unique_ptr<nlohmann::json>> documents;  // by content path
   std::size_t objectCount = 0;
   bool tooLarge = false;  // the reader stopped at its object limit; nothing is built then
@@ -109,8 +110,8 @@ class Errors {
 /// The object at `path` (names joined by '/') among `level` and below; null and `error`
 /// when there is none or more than one (say which by id then). `base` names the level in
 /// messages ("the scene", "prefabs/bus.json").
-ObjectModel* findPath(const std::vector<std::unique_ptr<ObjectModel>>& level, std::string_view path, const std::string& base,
-                   std::string& error);
+ObjectModel* findPath(const std::vector<std::unique_ptr<ObjectModel>>& level, std::string_view path,
+                      const std::string& base, std::string& error);
 
 /// The closest of `names` to `wrong` when it is a likely typo: " (did you mean 'x'?)" or "".
 std::string suggestion(const std::string& wrong, const std::vector<std::string>& names);

@@ -7,8 +7,8 @@
 
 #include "engine/registry.h"
 #include "engine/scene_json.h"
-#include "engine/scene_paths.h"
 #include "engine/scene_model.h"
+#include "engine/scene_paths.h"
 
 namespace terminus::scene {
 
@@ -17,7 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxObjectDepth = 64;         // objects inside objects, prefabs included
+constexpr int kMaxObjectDepth = 64;          // objects inside objects, prefabs included
 constexpr std::size_t kMaxPrefabDepth = 16;  // prefabs inside prefabs
 constexpr std::size_t kMaxObjects = 200000;  // a guard against prefabs multiplying without end
 
@@ -31,7 +31,7 @@ class Reader {
 
   void readSceneFile(const fs::path& file) {
     std::string rel = contentRelative(root_, file);
-    out_.scopes.push_back({rel, nullptr, {}});
+    out_.scopes.push_back(Scope{rel, nullptr, {}, {}});
     const json* doc = document(rel, file);
     if (!doc) return;
     Where top{rel, "", nullptr};
@@ -42,13 +42,17 @@ class Reader {
     checkKeys(*doc, top, {"name", "sky", "objects"}, "a scene");
     out_.name = file.stem().string();
     if (auto it = doc->find("name"); it != doc->end()) {
-      if (it->is_string() && !it->get_ref<const std::string&>().empty()) out_.name = it->get<std::string>();
-      else errors_.add(top.at("name"), "expected the scene's name (a text), got " + describeJson(*it));
+      if (it->is_string() && !it->get_ref<const std::string&>().empty())
+        out_.name = it->get<std::string>();
+      else
+        errors_.add(top.at("name"), "expected the scene's name (a text), got " + describeJson(*it));
     }
     if (auto it = doc->find("sky"); it != doc->end()) {
       out_.skyWhere = top.at("sky");
-      if (it->is_string()) out_.sky = it->get<std::string>();
-      else if (!it->is_null()) errors_.add(out_.skyWhere, "expected a material name, got " + describeJson(*it));
+      if (it->is_string())
+        out_.sky = it->get<std::string>();
+      else if (!it->is_null())
+        errors_.add(out_.skyWhere, "expected a material name, got " + describeJson(*it));
     }
     auto objects = doc->find("objects");
     if (objects == doc->end() || !objects->is_array()) {
@@ -84,8 +88,10 @@ class Reader {
     auto node = std::make_unique<ObjectModel>();
     node->where = w;
     node->parent = parent;
-    if (auto it = j.find("name"); it == j.end()) errors_.add(w, "an object needs a \"name\"");
-    else readName(*it, w.at("name"), *node);
+    if (auto it = j.find("name"); it == j.end())
+      errors_.add(w, "an object needs a \"name\"");
+    else
+      readName(*it, w.at("name"), *node);
     readCommon(j, w, scope, *node);
     if (auto it = j.find("parts"); it != j.end()) {
       if (!it->is_array()) {
@@ -112,12 +118,16 @@ class Reader {
   void readCommon(const json& j, const Where& w, int scope, ObjectModel& node, bool withId = true) {
     if (auto it = j.find("id"); withId && it != j.end()) declareId(*it, w.at("id"), scope, node);
     if (auto it = j.find("tag"); it != j.end()) {
-      if (it->is_string()) node.tag = it->get<std::string>();
-      else errors_.add(w.at("tag"), "expected a tag (a text), got " + describeJson(*it));
+      if (it->is_string())
+        node.tag = it->get<std::string>();
+      else
+        errors_.add(w.at("tag"), "expected a tag (a text), got " + describeJson(*it));
     }
     if (auto it = j.find("active"); it != j.end()) {
-      if (it->is_boolean()) node.active = it->get<bool>();
-      else errors_.add(w.at("active"), "expected true or false, got " + describeJson(*it));
+      if (it->is_boolean())
+        node.active = it->get<bool>();
+      else
+        errors_.add(w.at("active"), "expected true or false, got " + describeJson(*it));
     }
     if (auto it = j.find("transform"); it != j.end()) readTransform(*it, w.at("transform"), node);
   }
@@ -140,16 +150,19 @@ class Reader {
       errors_.add(w, "expected an id (a text that is not empty), got " + describeJson(v));
       return;
     }
-    auto [it, fresh] = out_.scopes[std::size_t(scope)].ids.emplace(v.get<std::string>(), &node);
-    if (!fresh)
-      errors_.add(w, "the id '" + it->first + "' is declared twice in this file (first at " + it->second->where.pointer +
-                         ")");
+    Scope& s = out_.scopes[std::size_t(scope)];
+    auto [it, fresh] = s.ids.emplace(v.get<std::string>(), &node);
+    if (fresh)
+      s.idPointers[it->first] = w.pointer;
+    else
+      errors_.add(
+          w, "the id '" + it->first + "' is declared twice in this file (first at " + s.idPointers[it->first] + ")");
   }
 
   void readTransform(const json& j, const Where& w, ObjectModel& node) {
     if (!j.is_object()) {
-      errors_.add(w, "expected a transform: an object with \"position\", \"rotation\" and \"scale\", got " +
-                         describeJson(j));
+      errors_.add(
+          w, "expected a transform: an object with \"position\", \"rotation\" and \"scale\", got " + describeJson(j));
       return;
     }
     checkKeys(j, w, {"position", "rotation", "scale"}, "a transform");
@@ -206,8 +219,10 @@ class Reader {
       const std::string& key = it.key();
       if (isComment(key) || std::any_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; })) continue;
       if (key == "enabled") {
-        if (it->is_boolean()) part.enabled = it->get<bool>();
-        else errors_.add(w.at(key), "expected true or false, got " + describeJson(*it));
+        if (it->is_boolean())
+          part.enabled = it->get<bool>();
+        else
+          errors_.add(w.at(key), "expected true or false, got " + describeJson(*it));
         continue;
       }
       const FieldInfo* field = part.kind->field(key);
@@ -249,7 +264,7 @@ class Reader {
     if (!doc) return nullptr;
 
     int inner = int(out_.scopes.size());
-    out_.scopes.push_back({rel, nullptr, {}});
+    out_.scopes.push_back(Scope{rel, nullptr, {}, {}});
     auto via = std::make_shared<const std::string>(w.file + " " + w.pointer + (w.via ? ", " + *w.via : ""));
     stack_.push_back(rel);
     --out_.objectCount;  // the instance and the prefab's root are one object
@@ -282,15 +297,15 @@ class Reader {
     ObjectModel* target = &root;
     if (auto it = j.find("path"); it != j.end()) {
       if (!it->is_string()) {
-        errors_.add(w.at("path"), "expected a path inside the prefab (a text; \"\" for its root), got " +
-                                      describeJson(*it));
+        errors_.add(w.at("path"),
+                    "expected a path inside the prefab (a text; \"\" for its root), got " + describeJson(*it));
         return;
       }
       const std::string& path = it->get_ref<const std::string&>();
       if (!path.empty() && path != ".") {
         std::string why;
-        target = findPath(root.children, path.rfind("./", 0) == 0 ? path.substr(2) : path, "prefab '" + prefab + "'",
-                          why);
+        target =
+            findPath(root.children, path.rfind("./", 0) == 0 ? path.substr(2) : path, "prefab '" + prefab + "'", why);
         if (!target) {
           errors_.add(w.at("path"), why);
           return;
@@ -298,13 +313,15 @@ class Reader {
       }
     }
     if (!j.contains("kind")) {
-      checkKeys(j, w, {"path", "tag", "active", "transform"}, "an object override (or give \"kind\" to set a part's fields)");
+      checkKeys(j, w, {"path", "tag", "active", "transform"},
+                "an object override (or give \"kind\" to set a part's fields)");
       readCommon(j, w, scope, *target, false);
       return;
     }
     const KindInfo* kind = findKind(j, w);
     if (!kind) return;
-    auto part = std::find_if(target->parts.begin(), target->parts.end(), [&](const PartModel& p) { return p.kind == kind; });
+    auto part =
+        std::find_if(target->parts.begin(), target->parts.end(), [&](const PartModel& p) { return p.kind == kind; });
     if (part == target->parts.end()) {
       errors_.add(w.at("kind"), "'" + (target == &root ? root.name : relativePath(root, *target)) + "' in prefab '" +
                                     prefab + "' has no " + kind->name + " part");

@@ -5,7 +5,9 @@
 // boxes with layer Ground, walls, props). Trigger volumes see it whatever its layer.
 //
 // A disabled collider, or one on a hidden object, leaves the world and every volume it
-// was in (they report the exit at the next physics step).
+// was in (they report the exit at the next physics step). The layer (Collider::layer) is
+// read when the scene starts; a body collides as its main collider's layer (the first
+// collider on the body's own object).
 #include "platform/collider.h"
 #include "platform/math.h"
 #include "platform/physics_link.h"

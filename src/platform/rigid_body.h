@@ -5,6 +5,8 @@
 // bodies follow their object (moved by code or a mover) and push dynamic ones.
 //
 //   - Writing the object's pose teleports a dynamic body at once, with zero velocity.
+//     Moving a parent does not move a dynamic body (the simulation owns its world pose);
+//     a kinematic body follows its parent like any write.
 //   - setKinematic(true) holds the body: it stops where it is with zero velocity.
 //     setKinematic(false) releases it: it falls or drives on from where it stands, at rest.
 //     A switch never makes a trigger volume report an exit or an enter.

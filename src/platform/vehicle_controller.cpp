@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/scene_object.h"
 
 namespace terminus {
 
@@ -92,6 +95,15 @@ DriveCommand VehicleController::drive(VehicleInput in, float speed, float dt) {
   float maxTurn = std::max(steerSpeed, 0.0f) * dt;
   steerAngle_ += std::clamp(target - steerAngle_, -maxTurn, maxTurn);
   cmd.steerAngle = steerAngle_;
+
+  // Tuning that code set to nonsense at run time (the loader checks scene values) must
+  // not reach the simulation: the vehicle then only rolls.
+  if (!std::isfinite(cmd.driveForce) || !std::isfinite(cmd.brake) || !std::isfinite(cmd.rearBrake) ||
+      !std::isfinite(cmd.steerAngle)) {
+    reportContentFault("vehicle '" + object().path() + "' has a tuning value that is not a number");
+    cmd = {};
+    steerAngle_ = 0;
+  }
 
   throttle_ = throttle;
   brake_ = brake;

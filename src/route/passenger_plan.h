@@ -43,6 +43,13 @@ constexpr int thirdGroupSize(int level) {
   return 0;
 }
 
+/// Station announcements the plan uses: indices 0 to 19 into stationNames.
+constexpr int kStationCount = 20;
+
+/// Whether the plan has a station at this index. A level number outside 1 to 20 gives
+/// indices past either end at some stops: such a stop announces nothing.
+constexpr bool hasStation(int index) { return index >= 0 && index < kStationCount; }
+
 /// Stops that end with an announcement, in the order of the announcement table.
 enum class Stop { Pickup, Pick2, Pick3, Drop, Drop2, Drop3 };
 

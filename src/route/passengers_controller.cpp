@@ -124,6 +124,8 @@ void PassengersController::seatTriggers(bool on) {
 }
 
 void PassengersController::announce(int index) {
+  // Like a passenger a level does not have: the plan, not the content, lacks this station.
+  if (!plan::hasStation(index)) return;
   thanxSound->setClip(stationNames[index]);
   thanxSound->play();
 }
@@ -386,11 +388,17 @@ TimedSequence PassengersController::ChangeDropCam() {
   showDrivingCamera();
 }
 
+// An absent key counts as its first-run value (the bus menu writes those): read as 0, a
+// completed city level would store 1 as the off-road progress and lock every off-road level.
+int32_t PassengersController::unlocked(std::string_view key, int32_t firstValue) const {
+  return prefs().has(key) ? prefs().get(key) : firstValue;
+}
+
 void PassengersController::raiseUnlockedLevels() {
-  if (level() >= prefs().get(keys::kUnLockedLevelsCity) && level() <= 10)
-    prefs().set(keys::kUnLockedLevelsCity, prefs().get(keys::kUnLockedLevelsCity) + 1);
-  if (level() >= prefs().get(keys::kUnLockedLevelsOffroad))
-    prefs().set(keys::kUnLockedLevelsOffroad, prefs().get(keys::kUnLockedLevelsOffroad) + 1);
+  const int32_t city = unlocked(keys::kUnLockedLevelsCity, keys::kFirstUnLockedLevelsCity);
+  if (level() >= city && level() <= 10) prefs().set(keys::kUnLockedLevelsCity, city + 1);
+  const int32_t offroad = unlocked(keys::kUnLockedLevelsOffroad, keys::kFirstUnLockedLevelsOffroad);
+  if (level() >= offroad) prefs().set(keys::kUnLockedLevelsOffroad, offroad + 1);
 }
 
 TimedSequence PassengersController::LevelComplete() {

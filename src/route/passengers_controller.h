@@ -85,6 +85,7 @@ class PassengersController : public SceneScript, public PassengersControllerStat
   void showStopCamera(int spot);
   void showDrivingCamera();
   void raiseUnlockedLevels();
+  int32_t unlocked(std::string_view key, int32_t firstValue) const;
 
   int level() const { return MenuManagerState::levelNumber; }
   /// A level with fewer passengers than a stop names simply has nobody there.

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/physics/ground_raycaster.h"
+#include "engine/physics/collision_groups.h"
+#include "engine/physics/vehicle_raycaster.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_overlap.h"
 #include "test_physics_support.h"
@@ -170,15 +171,18 @@ TEST_F(BodyTest, WheelRaysHitOnlyGround) {
   body(car, true);
   start();
   steps(1);
-  GroundRaycaster wheels(world()->dynamics());
+  const btRigidBody& chassis = *world()->bodyOf(car.part<RigidBody>());
   btVehicleRaycaster::btVehicleRaycasterResult hit;
+  // From inside the car's own box: the rays of its wheels skip it and the crate.
+  WheelRaycaster wheels(world()->dynamics(), chassis, physics::kWheelRayMask);
   void* ground = wheels.castRay(btVector3(0, 6, 0), btVector3(0, -1, 0), hit);
   ASSERT_NE(ground, nullptr);
   EXPECT_EQ(world()->partOf(static_cast<btCollisionObject*>(ground)), nullptr);  // static ground
   EXPECT_NEAR(hit.m_hitPointInWorld.y(), 0, 1e-3);
-  GroundRaycaster solid(world()->dynamics(), physics::kSolidRayMask);
-  void* first = solid.castRay(btVector3(0, 6, 0), btVector3(0, -1, 0), hit);
-  EXPECT_EQ(world()->partOf(static_cast<btCollisionObject*>(first)), &car.part<RigidBody>());
+  // A ray that may hit every solid layer stops at the crate first.
+  WheelRaycaster solid(world()->dynamics(), chassis, physics::kSolidRayMask);
+  ASSERT_NE(solid.castRay(btVector3(0, 4, 0), btVector3(0, -1, 0), hit), nullptr);
+  EXPECT_NEAR(hit.m_hitPointInWorld.y(), 2, 1e-3);
 }
 
 TEST_F(BodyTest, AHeightFieldIsGroundForBodiesAndVolumes) {

@@ -91,7 +91,12 @@ TEST(PlaytestRunner, EveryFailureOfARunningScriptIsOneLineWithFileAndLine) {
       // At time scale 0 the run is refused at once instead of hanging, and runs nothing.
       f + ":17: run 1 game-s cannot end: the time scale is 0, so game time does not advance",
       f + ":19: expected Canvas.euler == 0 91 0 +- 0.5, got 0 90 0",
-      "3 passed, 12 failed",
+      // A script that freezes the game during the run stops it too, after a while.
+      f + ":22: run 1 game-s stopped after 0.016667 game-s: the time scale stayed 0 for 3600 frames",
+      // A load a script asks for that fails keeps the old scene; the run says so.
+      f + ":26: a scene load that the game asked for failed: the fixture build has no scene named 'NoSuchRoom' "
+          "(it has ProbeRoom, SecondRoom, Second)",
+      "4 passed, 14 failed",
   };
   EXPECT_EQ(r.lines, expected);
   EXPECT_EQ(r.exitCode, 1);

@@ -3,6 +3,7 @@
 // half-loads), builds and the scene source, and the demo and content check end to end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -190,9 +191,9 @@ TEST(SceneLoader, PrefabInstancesTakeOverridesAtEveryLevel) {
   for (const char* bus : {"Bus1", "Bus2"}) {
     Probe& p = probe(s, bus);
     ASSERT_EQ(p.stops.size(), 3);
-    EXPECT_EQ(p.stops[0].get(), s.find(bus));  // "."
+    EXPECT_EQ(p.stops[0].get(), s.find(bus));                         // "."
     EXPECT_EQ(p.stops[1].get(), s.find(std::string(bus) + "/Seat"));  // "#seat", the instance's own
-    EXPECT_EQ(p.stops[2].get(), s.find(bus));  // "#self"
+    EXPECT_EQ(p.stops[2].get(), s.find(bus));                         // "#self"
   }
   SceneObject& bus1 = *s.find("Bus1");
   SceneObject& bus2 = *s.find("Bus2");
@@ -237,7 +238,8 @@ class TempContent {
 };
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
   return s;
 }
 
@@ -251,18 +253,21 @@ struct BadRow {
 
 const BadRow kBadRows[] = {
     {"not JSON", R"({"objects": [})", "scenes/row.json", "", "not valid JSON: line 1, column"},
-    {"duplicate key", R"({"objects": [{"name": "A"}, {"name": "B", "parts": [{"kind": "Probe", "count": 1, "count": 2}]}]})",
+    {"duplicate key",
+     R"({"objects": [{"name": "A"}, {"name": "B", "parts": [{"kind": "Probe", "count": 1, "count": 2}]}]})",
      "scenes/row.json", "/objects/1/parts/0", "the key \"count\" appears twice"},
     {"unknown scene key", R"({"objets": []})", "scenes/row.json", "/objets", "did you mean 'objects'?"},
     {"object without a name", R"({"objects": [{"tag": "x"}]})", "scenes/row.json", "/objects/0", "needs a \"name\""},
-    {"name with a slash", R"({"objects": [{"name": "A/B"}]})", "scenes/row.json", "/objects/0/name", "may not hold '/'"},
+    {"name with a slash", R"({"objects": [{"name": "A/B"}]})", "scenes/row.json", "/objects/0/name",
+     "may not hold '/'"},
     {"unknown object key", R"({"objects": [{"name": "A", "childs": []}]})", "scenes/row.json", "/objects/0/childs",
      "did you mean 'children'?"},
     {"unknown kind", R"({"objects": [{"name": "A", "parts": [{"kind": "Prob"}]}]})", "scenes/row.json",
      "/objects/0/parts/0/kind", "unknown part kind 'Prob' (did you mean 'Probe'?)"},
     {"unknown field", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "sped": 1}]}]})", "scenes/row.json",
      "/objects/0/parts/0/sped", "Probe has no field 'sped' (did you mean 'speed'?)"},
-    {"wrong type", R"({"objects": [{"name": "A", "children": [{"name": "B", "parts": [{"kind": "Probe", "speed": "fast"}]}]}]})",
+    {"wrong type",
+     R"({"objects": [{"name": "A", "children": [{"name": "B", "parts": [{"kind": "Probe", "speed": "fast"}]}]}]})",
      "scenes/row.json", "/objects/0/children/0/parts/0/speed", "expected a finite number (32-bit), got \"fast\""},
     {"integer out of range", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "count": 3000000000}]}]})",
      "scenes/row.json", "/objects/0/parts/0/count", "expected an integer from -2147483648 to 2147483647"},
@@ -274,41 +279,50 @@ const BadRow kBadRows[] = {
      "scenes/row.json", "/objects/0/parts/0/offset", "expected an array of 3 numbers"},
     {"bad transform", R"({"objects": [{"name": "A", "transform": {"position": [0, "up", 0]}}]})", "scenes/row.json",
      "/objects/0/transform/position", "expected an array of 3 numbers"},
-    {"wrong array element", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "C", "parts": [{"kind": "Probe", "stops": ["A", 3]}]}]})",
+    {"wrong array element",
+     R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "C", "parts": [{"kind": "Probe", "stops": ["A", 3]}]}]})",
      "scenes/row.json", "/objects/2/parts/0/stops/1", "expected an object reference"},
     {"dangling path", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "target": "A/Nowhere"}]}]})",
      "scenes/row.json", "/objects/0/parts/0/target", "no object 'Nowhere' in 'A'"},
     {"dangling id", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "target": "#ghost"}]}]})",
      "scenes/row.json", "/objects/0/parts/0/target", "no object has the id 'ghost'"},
-    {"ambiguous path", R"({"objects": [{"name": "T"}, {"name": "T"}, {"name": "C", "parts": [{"kind": "Probe", "target": "T"}]}]})",
+    {"ambiguous path",
+     R"({"objects": [{"name": "T"}, {"name": "T"}, {"name": "C", "parts": [{"kind": "Probe", "target": "T"}]}]})",
      "scenes/row.json", "/objects/2/parts/0/target", "holds 2 objects named 'T'"},
-    {"part reference to an object without that part", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "C", "parts": [{"kind": "Probe", "peer": "B"}]}]})",
+    {"part reference to an object without that part",
+     R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "C", "parts": [{"kind": "Probe", "peer": "B"}]}]})",
      "scenes/row.json", "/objects/2/parts/0/peer", "'B' has no Probe part"},
     {"unknown clip", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "clip": "Hron"}]}]})", "scenes/row.json",
      "/objects/0/parts/0/clip", "no sound clip named 'Hron' in the asset manifest (did you mean 'Horn'?)"},
     {"unknown sky", R"({"sky": "Dawn", "objects": []})", "scenes/row.json", "/sky", "no material named 'Dawn'"},
     {"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "scenes/row.json",
-     "/objects/1/id", "the id 'x' is declared twice in this file (first at /objects/0)"},
-    {"unknown handler", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "Button", "parts": [{"kind": "UiButton", "target": "A", "handler": "Jump"}]}]})",
+     "/objects/1/id", "the id 'x' is declared twice in this file (first at /objects/0/id)"},
+    {"unknown handler",
+     R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "Button", "parts": [{"kind": "UiButton", "target": "A", "handler": "Jump"}]}]})",
      "scenes/row.json", "/objects/2/parts/0", "no script on 'A' has a handler 'Jump'"},
-    {"handler argument of the wrong kind", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "Button", "parts": [{"kind": "UiButton", "target": "A", "handler": "Pick", "argText": "x"}]}]})",
+    {"handler argument of the wrong kind",
+     R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "Button", "parts": [{"kind": "UiButton", "target": "A", "handler": "Pick", "argText": "x"}]}]})",
      "scenes/row.json", "/objects/2/parts/0", "takes an integer"},
     {"the kind's own check", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "speed": -1}]}]})",
      "scenes/row.json", "/objects/0/parts/0/speed", "expected 0 or more"},
     {"prefab path with ..", R"({"objects": [{"prefab": "prefabs/../../outside.json"}]})", "scenes/row.json",
      "/objects/0/prefab", "leaves the content folder"},
-    {"absolute prefab path outside", R"({"objects": [{"prefab": "@OUTSIDE@"}]})", "scenes/row.json", "/objects/0/prefab",
-     "is outside the content folder"},
+    {"absolute prefab path outside", R"({"objects": [{"prefab": "@OUTSIDE@"}]})", "scenes/row.json",
+     "/objects/0/prefab", "is outside the content folder"},
     {"symbolic link out", R"({"objects": [{"prefab": "prefabs/escape.json"}]})", "scenes/row.json", "/objects/0/prefab",
      "resolves outside the content folder"},
     {"missing prefab", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "prefabs/none.json", "", "does not exist"},
-    {"prefab cycle", R"({"objects": [{"prefab": "prefabs/cycle_a.json"}]})", "prefabs/cycle_b.json", "/children/0/prefab",
+    {"prefab cycle", R"({"objects": [{"prefab": "prefabs/cycle_a.json"}]})", "prefabs/cycle_b.json",
+     "/children/0/prefab",
      "prefab cycle: scenes/row.json -> prefabs/cycle_a.json -> prefabs/cycle_b.json -> prefabs/cycle_a.json"},
-    {"override path not in the prefab", R"({"objects": [{"prefab": "prefabs/door.json", "overrides": [{"path": "Side", "kind": "Probe"}]}]})",
+    {"override path not in the prefab",
+     R"({"objects": [{"prefab": "prefabs/door.json", "overrides": [{"path": "Side", "kind": "Probe"}]}]})",
      "scenes/row.json", "/objects/0/overrides/0/path", "no object 'Side' in prefab 'prefabs/door.json'"},
-    {"override of a part the object lacks", R"({"objects": [{"prefab": "prefabs/bus.json", "overrides": [{"path": "Seat", "kind": "Probe", "count": 1}]}]})",
+    {"override of a part the object lacks",
+     R"({"objects": [{"prefab": "prefabs/bus.json", "overrides": [{"path": "Seat", "kind": "Probe", "count": 1}]}]})",
      "scenes/row.json", "/objects/0/overrides/0/kind", "'Seat' in prefab 'prefabs/bus.json' has no Probe part"},
-    {"override of an unknown field", R"({"objects": [{"prefab": "prefabs/door.json", "overrides": [{"path": "Front", "kind": "Probe", "colour": 1}]}]})",
+    {"override of an unknown field",
+     R"({"objects": [{"prefab": "prefabs/door.json", "overrides": [{"path": "Front", "kind": "Probe", "colour": 1}]}]})",
      "scenes/row.json", "/objects/0/overrides/0/colour", "Probe has no field 'colour'"},
     {"fault inside a prefab", R"({"objects": [{"name": "Holder", "children": [{"prefab": "prefabs/broken.json"}]}]})",
      "prefabs/broken.json", "/parts/0/speed", "(in the prefab instance at scenes/row.json /objects/0/children/0)"},
@@ -319,7 +333,8 @@ TEST(SceneLoader, EveryKindOfBadInputNamesFileAndPointerAndLoadsNothing) {
   LoaderFixture f(dir.content());
   for (const BadRow& row : kBadRows) {
     SCOPED_TRACE(row.what);
-    TempContent::write(dir.content() / "scenes" / "row.json", replaceAll(row.scene, "@OUTSIDE@", dir.outside().string()));
+    TempContent::write(dir.content() / "scenes" / "row.json",
+                       replaceAll(row.scene, "@OUTSIDE@", dir.outside().string()));
     std::string error;
     auto scene = f.loader.load("scenes/row.json", 0, error);
     EXPECT_FALSE(scene);
@@ -393,10 +408,8 @@ TEST(SceneBuilds, IndexNameAndReloadResolveInTheBuild) {
     int index;
   };
   const Row rows[] = {
-      {{LoadRequest::Kind::Index, 0, {}}, "Menu", 0},
-      {{LoadRequest::Kind::Index, 1, {}}, "Level", 1},
-      {{LoadRequest::Kind::Name, 0, "Menu"}, "Menu", 0},
-      {{LoadRequest::Kind::Name, 0, "MainMenu"}, "Menu", 0},
+      {{LoadRequest::Kind::Index, 0, {}}, "Menu", 0},      {{LoadRequest::Kind::Index, 1, {}}, "Level", 1},
+      {{LoadRequest::Kind::Name, 0, "Menu"}, "Menu", 0},   {{LoadRequest::Kind::Name, 0, "MainMenu"}, "Menu", 0},
       {{LoadRequest::Kind::Name, 0, "First"}, "Level", 1},
   };
   for (const Row& r : rows) {
@@ -438,7 +451,8 @@ TEST(SceneBuilds, AFailedLoadKeepsTheRunningSceneAndSaysWhy) {
   const Row rows[] = {
       {{LoadRequest::Kind::Index, 9, {}}, "the test build has no scene at index 9 (it has 0 to 2)"},
       {{LoadRequest::Kind::Name, 0, "Nowhere"}, "the test build has no scene named 'Nowhere' (it has Menu, MainMenu"},
-      {{LoadRequest::Kind::Name, 0, "Broken"}, "scenes/broken.json: /objects/0/parts/0/speed: expected a finite number"},
+      {{LoadRequest::Kind::Name, 0, "Broken"},
+       "scenes/broken.json: /objects/0/parts/0/speed: expected a finite number"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.logged);
@@ -446,8 +460,9 @@ TEST(SceneBuilds, AFailedLoadKeepsTheRunningSceneAndSaysWhy) {
     f.engine().frame(1.0 / 60);
     EXPECT_EQ(f.engine().scene(), menu);
     const auto& lines = f.host.log().lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const std::string& l) { return contains(l, "ERROR SCENE: ") && contains(l, r.logged); }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return contains(l, "ERROR SCENE: ") && contains(l, r.logged);
+    }));
   }
   EXPECT_TRUE(probe(*menu, "Menu").activeAndEnabled());
 }
@@ -509,9 +524,10 @@ TEST(SceneContent, DemoPlaysTheRouteAndKeepsItsCountInTheProfile) {
   std::string profile = "--profile '" + (dir.content().parent_path() / "profile").string() + "'";
   ProcessResult first = runTerminus("demo " + profile);
   ASSERT_EQ(first.status, 0) << first.out;
-  for (const char* line : {"SCENE: loaded 'Demo'", "LOG: this is demo run 1", "ding! a passenger asks to get off at Market Square",
-                           "nobody for Harbour Street, driving through", "at Market Square", "doors open", "doors closed",
-                           "route done: 3 stops served, 3 in all runs"})
+  for (const char* line :
+       {"SCENE: loaded 'Demo'", "LOG: this is demo run 1", "ding! a passenger asks to get off at Market Square",
+        "nobody for Harbour Street, driving through", "at Market Square", "doors open", "doors closed",
+        "route done: 3 stops served, 3 in all runs"})
     EXPECT_TRUE(contains(first.out, line)) << line << " in:\n" << first.out;
   ProcessResult second = runTerminus("demo " + profile);
   ASSERT_EQ(second.status, 0) << second.out;

@@ -225,6 +225,20 @@ TEST(VehicleControls, LoaderCheckNamesTheBadField) {
   EXPECT_FALSE(kind->validate(good).has_value());
 }
 
+TEST(VehicleControls, NonsenseTuningSetAtRunTimeIsAFaultAndNeverReachesTheBody) {
+  OnFlat s;
+  s.driveTo(20);
+  uint64_t faults = s.engine().faults().count();
+  s.bus->engineForce = std::nanf("");
+  s.bus->input.steer = 1;
+  s.seconds(1);
+  EXPECT_EQ(s.engine().faults().count(), faults + 1);
+  EXPECT_TRUE(isFinite(s.car().position()));
+  EXPECT_TRUE(isFinite(s.body().velocity()));
+  EXPECT_EQ(s.bus->steerAngle(), 0);
+  EXPECT_LT(s.bus->speedKmh(), 20) << "no more drive: it only rolls";
+}
+
 TEST(VehicleControls, VehicleWithoutWheelsIsAContentFaultAndStaysInert) {
   VehicleScene s;
   s.ground({}, {50, 2, 50});

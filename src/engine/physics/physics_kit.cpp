@@ -6,10 +6,7 @@ namespace terminus {
 
 PhysicsKit::PhysicsKit() = default;
 
-PhysicsKit::~PhysicsKit() {
-  if (world_)
-    for (auto* o : observers_) o->worldEnding(*world_);
-}
+PhysicsKit::~PhysicsKit() = default;
 
 void PhysicsKit::sceneStarted(Scene& scene) {
   world_ = std::make_unique<PhysicsWorld>(scene, stats_);

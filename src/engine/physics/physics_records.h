@@ -67,8 +67,8 @@ struct ShapeRec {
   WorldShape world;
   btTransform local = btTransform::getIdentity();  // colliders of a body: relative to it
 
+  std::unique_ptr<HeightGrid> grid;         // height fields (their shape points into it)
   std::unique_ptr<btCollisionShape> shape;  // solid colliders
-  std::unique_ptr<HeightGrid> grid;         // height fields
   std::unique_ptr<btRigidBody> solid;       // bodiless solid colliders: a static body
   int compoundIndex = -1;                   // colliders of a body: child in its compound
   btBroadphaseProxy* proxy = nullptr;       // in the trigger broadphase while present

@@ -4,7 +4,7 @@
 // body, ray or cast in the dynamics world ever meets one.
 //
 // For the vehicle controller and other engine systems:
-//   - dynamics()        Bullet's world (add actions, cast rays with GroundRaycaster)
+//   - dynamics()        Bullet's world (add actions; wheel rays go through WheelRaycaster)
 //   - bodyOf(part)      the btRigidBody of a RigidBody part; the same btRigidBody lives for
 //                       the whole scene, in the world or out of it (hidden). A kinematic
 //                       switch removes and re-adds that same body with its group and mask.

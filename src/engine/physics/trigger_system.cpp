@@ -147,8 +147,7 @@ void TriggerSystem::diff() {
   events_.insert(events_.end(), stays.begin(), stays.end());
 }
 
-void TriggerSystem::refreshOverlapLists(Scene& scene) {
-  (void)scene;
+void TriggerSystem::refreshOverlapLists() {
   std::sort(changedVolumes_.begin(), changedVolumes_.end());
   changedVolumes_.erase(std::unique(changedVolumes_.begin(), changedVolumes_.end()), changedVolumes_.end());
   for (int slot : changedVolumes_) {
@@ -165,7 +164,7 @@ void TriggerSystem::update(Scene& scene) {
   ++stats_.steps;
   collect();
   diff();
-  refreshOverlapLists(scene);
+  refreshOverlapLists();
   previous_.swap(current_);
   // Hooks may hide, move or disable anything; the list they are called from is fixed.
   std::vector<Event> events;
@@ -175,7 +174,7 @@ void TriggerSystem::update(Scene& scene) {
     if (!deliver(scene, e) && e.kind == EventKind::Enter) forget(e);
   if (!changedVolumes_.empty()) {
     current_.swap(previous_);
-    refreshOverlapLists(scene);
+    refreshOverlapLists();
     current_.swap(previous_);
   }
   events.clear();

@@ -71,7 +71,7 @@ class TriggerSystem {
   void flush();
   void collect();
   void diff();
-  void refreshOverlapLists(Scene& scene);
+  void refreshOverlapLists();
   /// False when the event reached no one because a side had gone at its turn.
   bool deliver(Scene& scene, const Event& e);
   void forget(const Event& e);

@@ -16,8 +16,8 @@ class VehicleBodies {
   virtual ~VehicleBodies() = default;
   /// The world of the running scene, or null when there is none.
   virtual btDynamicsWorld* world() = 0;
-  /// The dynamic or kinematic body carried by this object, or null (none, or not yet made).
-  /// Valid until the bridge's next fixed step or the end of the scene.
+  /// The dynamic or kinematic body carried by this object, or null. Valid while the world
+  /// lasts; the kit asks again before every step.
   virtual btRigidBody* bodyOf(const SceneObject& object) = 0;
   /// Collision groups that wheel rays stand on (ground only: never volumes or vehicles).
   virtual int groundMask() const = 0;

@@ -58,10 +58,4 @@ void VehicleKit::frameUpdate(Scene&, const GameClock&) {
     if (b.rig) b.rig->poseWheels();
 }
 
-const VehicleRig* VehicleKit::rigOf(const VehicleController& controller) const {
-  for (const Binding& b : vehicles_)
-    if (b.controller == &controller) return b.rig.get();
-  return nullptr;
-}
-
 }  // namespace terminus

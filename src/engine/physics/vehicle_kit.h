@@ -33,9 +33,6 @@ class VehicleKit : public Kit, public PhysicsObserver {
   /// One physics step of `dt` seconds, before the world steps: bind, then drive.
   void step(float dt);
 
-  /// The rig that drives this controller, or null while it has no body.
-  const VehicleRig* rigOf(const VehicleController& controller) const;
-
  private:
   struct Binding {
     VehicleController* controller = nullptr;

@@ -131,6 +131,12 @@ float VehicleRig::forwardSpeedKmh() const {
   return float(chassis_.getLinearVelocity().dot(forward)) * 3.6f;
 }
 
+int VehicleRig::wheelsOnGround() const {
+  int n = 0;
+  for (int i = 0; i < vehicle_->getNumWheels(); ++i) n += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
+  return n;
+}
+
 void VehicleRig::step(float dt) {
   VehicleController& c = controller_;
   if (!c.activeAndEnabled() || !chassis_.isInWorld() || wheels_.empty()) return;
@@ -155,11 +161,9 @@ void VehicleRig::step(float dt) {
     in = c.input;
   }
 
-  int onGround = 0;
-  for (int i = 0; i < vehicle_->getNumWheels(); ++i) onGround += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
   if (held) {
     c.recordHeld();
-    c.recordMotion(0, onGround, source);
+    c.recordMotion(0, wheelsOnGround(), source);
     return;
   }
   if (chassis_.getActivationState() != DISABLE_DEACTIVATION) chassis_.forceActivationState(DISABLE_DEACTIVATION);
@@ -192,9 +196,7 @@ void VehicleRig::step(float dt) {
     chassis_.applyCentralImpulse(-v.normalized() * impulse);
   }
 
-  onGround = 0;
-  for (int i = 0; i < vehicle_->getNumWheels(); ++i) onGround += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
-  c.recordMotion(forwardSpeedKmh(), onGround, source);
+  c.recordMotion(forwardSpeedKmh(), wheelsOnGround(), source);
 }
 
 void VehicleRig::poseWheels() {

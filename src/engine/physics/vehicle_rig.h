@@ -55,6 +55,7 @@ class VehicleRig {
   void applyTuning();
   void resetAfterTeleport();
   float forwardSpeedKmh() const;
+  int wheelsOnGround() const;
 
   VehicleController& controller_;
   btRigidBody& chassis_;

@@ -1,5 +1,6 @@
 #include "engine/playtest/playtest_probe.h"
 
+#include "engine/playtest/value.h"
 #include "engine/registry.h"
 
 namespace terminus::playtest {
@@ -19,6 +20,11 @@ void PlaytestProbe::Mark(std::string text) {
   ++marks;
   lastMark = text;
   debugLog().write(label + ": mark " + text);
+}
+
+void PlaytestProbe::SetTimeScale(std::string scale) {
+  if (auto v = parseNumber(scale)) time().setTimeScale(*v);
+  else reportContentFault("SetTimeScale: '" + scale + "' is not a number");
 }
 
 TimedSequence PlaytestProbe::raiseFlag() {
@@ -41,6 +47,7 @@ void registerPlaytestProbe(Registry& r) {
       .handler("OpenLink", &P::OpenLink)
       .handler("LoadScene", &P::LoadScene)
       .handler("Reload", &P::Reload)
+      .handler("SetTimeScale", &P::SetTimeScale)
       .property("wakes", [](const P& p) { return p.wakes; })
       .property("shown", [](const P& p) { return p.shown; })
       .property("begins", [](const P& p) { return p.begins; })

@@ -36,6 +36,8 @@ class PlaytestProbe : public SceneScript {
   void OpenLink(std::string url) { links().open(url); }
   void LoadScene(std::string name) { scene().load(name); }
   void Reload() { scene().reload(); }
+  /// The global time scale, as a script changes it in the middle of play ("0.5").
+  void SetTimeScale(std::string scale);
 
   // Read-only counters (registered as properties).
   int64_t wakes = 0, shown = 0, begins = 0, frames = 0, afterFrames = 0, hidden = 0;

@@ -78,7 +78,9 @@ class FileRun {
     for (auto& e : script.errors) fail(e.line, e.what);
     if (!script.errors.empty()) return outcome_;
     for (auto& step : script.steps) {
+      line_ = step.line;
       std::visit([&](const auto& a) { exec(step.line, a); }, step.action);
+      logSeen_ = host_.log().lines().size();  // a failed `load` command says so itself
       if (stopped_) {
         *config_.out << name_ << ":" << step.line << ": the rest of the script is skipped\n";
         break;
@@ -218,6 +220,17 @@ class FileRun {
     // A pressed key goes up again after the frame it went down in.
     for (Key k : pressed_) engine().input().release(k);
     pressed_.clear();
+    reportFailedLoads();
+  }
+
+  // A load that a script asked for and that failed keeps the old scene running; the game
+  // only logs it, but a play-test must not pass over it.
+  void reportFailedLoads() {
+    constexpr std::string_view kPrefix = "ERROR SCENE: ";
+    const auto& lines = host_.log().lines();
+    for (; logSeen_ < lines.size(); ++logSeen_)
+      if (lines[logSeen_].compare(0, kPrefix.size(), kPrefix) == 0)
+        fail(line_, "a scene load that the game asked for failed: " + lines[logSeen_].substr(kPrefix.size()));
   }
 
   void exec(int line, const RunStep& s) {
@@ -436,6 +449,8 @@ class FileRun {
   std::vector<Pending> pending_;
   uint64_t nextAction_ = 0;
   FileOutcome outcome_;
+  int line_ = 0;         // the step running now
+  size_t logSeen_ = 0;   // engine log lines already looked at
   bool stopped_ = false;
 };
 
