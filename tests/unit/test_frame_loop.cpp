@@ -48,8 +48,8 @@ TEST(FrameLoop, PhysicsStepsFollowScaledGameTime) {
   const Case cases[] = {{1.0, 60, 50}, {0.3, 60, 15}, {0.0, 600, 0}, {1.0, 3, 2}, {0.001, 60, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.frames << " frames");
+    CountingKit kit;  // outlives the engine that calls it
     EngineFixture f;
-    CountingKit kit;
     f.engine().addKit(kit);
     f.start();
     f.engine().clock().setTimeScale(c.scale);
@@ -59,8 +59,8 @@ TEST(FrameLoop, PhysicsStepsFollowScaledGameTime) {
 }
 
 TEST(FrameLoop, ALongFrameIsClampedToAThirdOfASecond) {
+  CountingKit kit;  // outlives the engine that calls it
   EngineFixture f;
-  CountingKit kit;
   f.engine().addKit(kit);
   f.start();
   f.engine().frame(2.0);
@@ -70,8 +70,8 @@ TEST(FrameLoop, ALongFrameIsClampedToAThirdOfASecond) {
 
 TEST(FrameLoop, PhasesRunInTheirFixedOrder) {
   gOrder.clear();
+  CountingKit kit;  // outlives the engine that calls it
   EngineFixture f;
-  CountingKit kit;
   f.engine().addKit(kit);
   f.add<Phases>(f.object("P"));
   f.start();
