@@ -1,40 +1,96 @@
-// terminus (no command): the game. Windowed play comes with the SDL backend; until then,
-// --headless plays the chosen flow from its first scene, and without it the demo runs.
+// terminus (no command): the game. It plays the chosen flow from build index 0 of
+// content/builds/<flow>.json (or the scene named by --scene) in a window, or headless with
+// --headless. Windowed, no display or no usable OpenGL is exit code 4, said once on stderr.
 #include <cstdio>
+#include <memory>
 
 #include "app/commands.h"
 #include "app/session.h"
+#include "backends/sdl/windowed_game.h"
 #include "engine/build_table.h"
 #include "engine/scene_loader.h"
 
 namespace terminus::app {
 
 namespace {
+
 constexpr double kFrameSeconds = 1.0 / 60;  // the headless frame clock
 constexpr int kDefaultHeadlessFrames = 600;
-}  // namespace
+constexpr int kDefaultScreenshotFrames = 60;  // one second of game time at the fixed clock
 
-int runGame(const Options& o) {
-  if (!o.headless) {
-    std::fprintf(stderr, "terminus: this build has no window yet; playing the headless demo instead\n");
-    return runDemo(o);
+/// The flow's build and its first scene (or the --scene file), started. False when any of
+/// it does not load; the error is logged.
+bool startFirstScene(const Options& o, Engine& engine, Logger& log, const SceneLoader& loader,
+                     std::optional<BuildTable>& build) {
+  std::string error;
+  build = BuildTable::load(o.content / "builds" / (o.build + ".json"), error);
+  if (!build) {
+    log.error("CONTENT", error);
+    return false;
   }
+  // Loads by index or name from here on resolve in the flow's build, --scene or not.
+  engine.setSceneSource(makeSceneSource(loader, *build));
+  if (o.scene.empty()) return !engine.loadNow(LoadRequest{LoadRequest::Kind::Index, 0, {}});
+  auto scene = loader.load(o.scene, -1, error);
+  if (!scene) {
+    log.error("CONTENT", error);
+    return false;
+  }
+  engine.startScene(std::move(scene));
+  return true;
+}
+
+int runHeadless(const Options& o) {
   Session session;
   if (openSession(o, session, true)) return kBadContent;
   Engine& engine = session.host->engine();
-  std::string error;
-  auto build = BuildTable::load(o.content / "builds" / (o.build + ".json"), error);
-  if (!build) {
-    session.host->log().error("CONTENT", error);
-    return kBadContent;
-  }
   SceneLoader loader(engine, o.content);
-  engine.setSceneSource(makeSceneSource(loader, *build));
-  if (engine.loadNow(LoadRequest{LoadRequest::Kind::Index, 0, {}})) return kBadContent;
+  std::optional<BuildTable> build;
+  if (!startFirstScene(o, engine, session.host->log(), loader, build)) return kBadContent;
   const int frames = o.frames > 0 ? o.frames : kDefaultHeadlessFrames;
   for (int i = 0; i < frames; ++i) engine.frame(kFrameSeconds);
   engine.shutdown();
   return kOk;
+}
+
+int runWindowed(const Options& o) {
+  Session session;
+  if (openSession(o, session, true)) return kBadContent;
+  Host& host = *session.host;
+  Engine& engine = host.engine();
+  sdl::GameWindowOptions window;
+  window.content = o.content;
+  window.screenshot = o.screenshot;
+  window.frames = o.frames > 0 ? o.frames : o.screenshot.empty() ? 0 : kDefaultScreenshotFrames;
+  std::string error;
+  // The window comes first: without one, no scene is started (its scripts would write
+  // first-run progress for a game that never shows).
+  auto game = sdl::WindowedGame::open(host, window, error);
+  if (!game) {
+    host.log().error("WINDOW", error + "; run with --headless to play without a window");
+    return kNoPlatform;
+  }
+  SceneLoader loader(engine, o.content);
+  std::optional<BuildTable> build;
+  if (!startFirstScene(o, engine, host.log(), loader, build)) return kBadContent;
+  auto failed = game->run();
+  engine.shutdown();
+  game.reset();
+  if (failed) {
+    host.log().error("WINDOW", *failed);
+    return kCheckFailed;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int runGame(const Options& o) {
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "terminus: --screenshot needs the window; leave out --headless\n");
+    return kUsage;
+  }
+  return o.headless ? runHeadless(o) : runWindowed(o);
 }
 
 }  // namespace terminus::app

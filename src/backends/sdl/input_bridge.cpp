@@ -1,0 +1,201 @@
+#include "backends/sdl/input_bridge.h"
+
+#include "engine/engine.h"
+#include "platform/ui_button.h"
+
+namespace terminus::sdl {
+
+namespace {
+
+// Stick and trigger thresholds (of 32767): a wide gap between pressing and letting go,
+// so a resting thumb does not flicker the key.
+constexpr int kStickOn = 16000, kStickOff = 9800;
+constexpr int kTriggerOn = 11000, kTriggerOff = 6500;
+
+struct KeyEntry {
+  SDL_Keycode code;
+  Key key;
+};
+constexpr KeyEntry kNamedKeys[] = {
+    {SDLK_SPACE, Key::Space},       {SDLK_RETURN, Key::Return},         {SDLK_KP_ENTER, Key::Return},
+    {SDLK_ESCAPE, Key::Escape},     {SDLK_TAB, Key::Tab},               {SDLK_BACKSPACE, Key::Backspace},
+    {SDLK_LEFT, Key::Left},         {SDLK_RIGHT, Key::Right},           {SDLK_UP, Key::Up},
+    {SDLK_DOWN, Key::Down},         {SDLK_LSHIFT, Key::LeftShift},      {SDLK_RSHIFT, Key::RightShift},
+    {SDLK_LCTRL, Key::LeftControl}, {SDLK_RCTRL, Key::RightControl},    {SDLK_AC_BACK, Key::Escape},
+};
+
+struct PadEntry {
+  SDL_GameControllerButton button;
+  Key key;
+};
+constexpr PadEntry kPadButtonKeys[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
+    {SDL_CONTROLLER_BUTTON_A, Key::Space},
+};
+
+}  // namespace
+
+std::optional<Key> keyFromSdl(SDL_Keycode code) {
+  // SDL's key codes for letters and the main row's digits are their ASCII characters, as
+  // are ours.
+  if (code >= SDLK_a && code <= SDLK_z) return Key(int(Key::A) + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9) return Key(int(Key::Num0) + (code - SDLK_0));
+  for (const KeyEntry& e : kNamedKeys)
+    if (e.code == code) return e.key;
+  return std::nullopt;
+}
+
+InputBridge::~InputBridge() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+void InputBridge::poll() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+void InputBridge::hold(Key k, Source source, bool on) {
+  uint8_t& holders = holders_[int(k)];
+  uint8_t before = holders;
+  holders = on ? uint8_t(holders | source) : uint8_t(holders & ~source);
+  if (!before && holders) engine_.input().press(k);
+  if (before && !holders) engine_.input().release(k);
+}
+
+void InputBridge::releaseAll() {
+  for (auto& [key, holders] : holders_)
+    if (holders) engine_.input().release(Key(key));
+  holders_.clear();
+  stickX_ = 0;
+  throttle_ = brake_ = false;
+  held_ = {};
+}
+
+void InputBridge::stickAxis(int value, Key negative, Key positive, Source source) {
+  int was = stickX_;
+  int now = was;
+  if (value <= -kStickOn) now = -1;
+  else if (value >= kStickOn) now = 1;
+  else if (value > -kStickOff && value < kStickOff) now = 0;
+  if (now == was) return;
+  stickX_ = now;
+  hold(negative, source, now < 0);
+  hold(positive, source, now > 0);
+}
+
+void InputBridge::trigger(int value, Key k, bool& pressed) {
+  bool now = pressed ? value > kTriggerOff : value >= kTriggerOn;
+  if (now == pressed) return;
+  pressed = now;
+  hold(k, kPadTriggers, now);
+}
+
+void InputBridge::setUi(const std::vector<UiItem>* items, float pixelsPerUnitX, float pixelsPerUnitY,
+                        uint64_t sceneSerial) {
+  items_ = items;
+  unitX_ = pixelsPerUnitX;
+  unitY_ = pixelsPerUnitY;
+  uiSerial_ = sceneSerial;
+}
+
+const UiItem* InputBridge::itemAt(int windowX, int windowY) const {
+  if (!items_ || windowX < 0 || windowY < 0) return nullptr;
+  return buttonAt(*items_, (float(windowX) + 0.5f) * unitX_, (float(windowY) + 0.5f) * unitY_);
+}
+
+const Part* InputBridge::hoveredButton() const {
+  const UiItem* item = itemAt(pointerX_, pointerY_);
+  return item ? item->part : nullptr;
+}
+
+const Part* InputBridge::heldButton() const {
+  if (!held_.valid() || heldSerial_ != uiSerial_ || !items_) return nullptr;
+  for (const UiItem& item : *items_)
+    if (item.kind == UiItem::Kind::Button && item.part->handle() == held_) return item.part;
+  return nullptr;
+}
+
+void InputBridge::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      quit_ = true;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      auto k = keyFromSdl(e.key.keysym.sym);
+      if (!k) break;
+      hold(*k, kKeyboard, e.type == SDL_KEYDOWN);
+      if (e.type == SDL_KEYDOWN && *k == Key::Escape && e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerX_ = pointerY_ = -1;
+      break;
+    case SDL_MOUSEMOTION:
+      pointerX_ = e.motion.x;
+      pointerY_ = e.motion.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      pointerX_ = e.button.x;
+      pointerY_ = e.button.y;
+      if (const UiItem* item = itemAt(e.button.x, e.button.y)) {
+        held_ = item->part->handle();
+        heldSerial_ = uiSerial_;
+      } else {
+        held_ = {};
+      }
+      break;
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      const UiItem* item = itemAt(e.button.x, e.button.y);
+      Handle pressed = held_;
+      held_ = {};
+      if (!item || !pressed.valid() || heldSerial_ != uiSerial_ || item->part->handle() != pressed) break;
+      if (!static_cast<const UiButton*>(item->part)->interactable) break;
+      Engine& engine = engine_;
+      // By handle: the press runs later in step 2 and must find the button, or nothing.
+      engine_.queueUiAction([&engine, pressed] {
+        Scene* scene = engine.scene();
+        if (auto* button = scene ? dynamic_cast<UiButton*>(scene->part(pressed)) : nullptr) button->press();
+      });
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id)) SDL_GameControllerClose(pad);
+        else pads_[id] = pad;
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+      }
+      // Whatever the pad held is let go; the keyboard's keys stay.
+      for (auto& [key, holders] : holders_)
+        if (holders & (kPadStick | kPadButtons | kPadTriggers)) hold(Key(key), Source(kPadStick | kPadButtons | kPadTriggers), false);
+      stickX_ = 0;
+      throttle_ = brake_ = false;
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickAxis(e.caxis.value, Key::Left, Key::Right, kPadStick);
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) trigger(e.caxis.value, Key::Up, throttle_);
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) trigger(e.caxis.value, Key::Down, brake_);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      for (const PadEntry& p : kPadButtonKeys)
+        if (p.button == e.cbutton.button) hold(p.key, kPadButtons, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace terminus::sdl

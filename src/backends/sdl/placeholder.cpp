@@ -1,2 +1,0 @@
-// Keeps the SDL backend library non-empty until the windowed backend lands.
-namespace terminus::sdl { int placeholder() { return 0; } }

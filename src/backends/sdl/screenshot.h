@@ -1,0 +1,15 @@
+#pragma once
+// Screenshots: the frame just drawn, read back before the swap and written as a PNG.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "backends/sdl/gl_api.h"
+
+namespace terminus::sdl {
+
+/// Writes the `width` x `height` framebuffer to `file` (through a temporary file beside it,
+/// so a failed write never leaves half a picture). Returns what went wrong, or nothing.
+std::optional<std::string> saveScreenshot(const GlApi& gl, int width, int height, const std::filesystem::path& file);
+
+}  // namespace terminus::sdl

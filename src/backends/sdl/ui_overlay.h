@@ -1,0 +1,79 @@
+#pragma once
+// UiOverlay: the 2D part of a frame, drawn over the scene: sprites, buttons and labels as
+// ui_layout.h places them, in scene order. Buttons show when the pointer is over them
+// and when they are held; a button that is not interactable is drawn dimmed. Labels get a
+// soft shadow so they read over any scene.
+//
+// Images are read relative to the content folder (PNG, JPEG, ... through stb_image) the
+// first time a sprite shows them; an image that is missing, unreadable or outside the
+// content folder is reported once and the sprite draws as a plain quad.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/sdl/font.h"
+#include "backends/sdl/gl_api.h"
+#include "backends/sdl/ui_layout.h"
+#include "platform/assets.h"
+
+namespace terminus {
+class Logger;
+}
+
+namespace terminus::sdl {
+
+class GlWindow;
+class SceneDrawList;
+
+class UiOverlay {
+ public:
+  /// Null and `error` when the shaders do not build. A missing font is a warning: labels
+  /// and captions are then not drawn.
+  static std::unique_ptr<UiOverlay> create(const GlWindow& window, Logger& log, std::filesystem::path contentRoot,
+                                           std::string& error);
+  UiOverlay(const UiOverlay&) = delete;
+  UiOverlay& operator=(const UiOverlay&) = delete;
+  ~UiOverlay();
+
+  /// Lays out and draws the running scene's UI into a `width` x `height` framebuffer.
+  /// `hovered` and `held` are the buttons under the pointer and pressed by it (or null).
+  void draw(const SceneDrawList& list, int width, int height, const Part* hovered, const Part* held);
+  /// What the last draw showed, in draw order (for clicks); valid until the next draw.
+  const std::vector<UiItem>& items() const { return items_; }
+
+ private:
+  struct Image {
+    GLuint texture = 0;  // 0: could not be loaded
+    int width = 0, height = 0;
+  };
+  struct Vertex {
+    float x, y, u, v, r, g, b, a;
+  };
+
+  UiOverlay(const GlApi& gl, Logger& log, std::filesystem::path root) : gl_(gl), log_(log), root_(std::move(root)) {}
+  const Image& image(const std::string& file);
+  void quad(UiRect r, Color c, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+  void useTexture(GLuint texture, bool coverage);
+  void flush();
+  void text(const TextLabel& label, float x, float y, float pixels, float alphaScale);
+  void textCentred(const TextLabel& label, UiRect r, float pixels, float alphaScale);
+  void drawButton(const UiItem& item, float scale, bool hovered, bool held);
+
+  const GlApi& gl_;
+  Logger& log_;
+  std::filesystem::path root_;
+  std::unique_ptr<Font> font_;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+  GLint uViewport_ = -1, uTexture_ = -1, uCoverage_ = -1;
+  std::unordered_map<std::string, Image> images_;
+  std::vector<UiItem> items_;
+  std::vector<Vertex> batch_;
+  std::vector<Font::Quad> glyphs_;
+  GLuint batchTexture_ = 0;
+  bool batchCoverage_ = false;
+};
+
+}  // namespace terminus::sdl

@@ -1,0 +1,221 @@
+// The windowed game as a player (or CI) starts it: the terminus executable run with SDL's
+// off-screen video driver, its screenshot read back and looked at, and the ways it refuses
+// to run checked by exit code and message.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace terminus::test {
+namespace {
+
+const fs::path kStreet = fs::path(TERMINUS_TEST_FIXTURES) / "window";
+constexpr const char* kOffscreen = "SDL_VIDEODRIVER=offscreen";
+
+struct TempFolder {
+  fs::path path;
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "terminus-window-test-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+struct RunResult {
+  int exitCode = -1;
+  std::string err;
+};
+
+/// Runs terminus windowed with no display but SDL's off-screen one. Mesa leaks at exit,
+/// which is not ours to fix, hence no leak check on this process.
+RunResult runWindowed(const TempFolder& dir, const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
+  fs::path runtime = dir.path / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " XDG_RUNTIME_DIR=" +
+                    quoted(runtime) + " ASAN_OPTIONS=detect_leaks=0 '" TERMINUS_BINARY "' --profile " +
+                    quoted(dir.path / "profile") + " " + args + " >/dev/null 2>" + quoted(dir.path / "stderr.txt");
+  int status = std::system(cmd.c_str());
+  RunResult r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(dir.path / "stderr.txt");
+  std::stringstream all;
+  all << in.rdbuf();
+  r.err = all.str();
+  return r;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+
+  static Picture read(const fs::path& file) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &p.width, &p.height, &channels, 3);
+    if (data) p.rgb.assign(data, data + size_t(p.width) * size_t(p.height) * 3);
+    stbi_image_free(data);
+    return p;
+  }
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb at(int x, int y) const {
+    const unsigned char* px = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return {px[0], px[1], px[2]};
+  }
+  /// Whether any pixel in the rectangle satisfies `test`.
+  bool anyIn(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (test(at(x, y))) return true;
+    return false;
+  }
+};
+
+/// A mono 16-bit WAV of a 440 Hz tone.
+void writeTone(const fs::path& file, double seconds) {
+  const uint32_t rate = 22050, samples = uint32_t(seconds * rate);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + samples * 2);
+  out.write("WAVEfmt ", 8);
+  for (uint32_t v : {16u}) u32(v);
+  for (uint16_t v : {uint16_t(1), uint16_t(1)}) u16(v);
+  u32(rate);
+  u32(rate * 2);
+  for (uint16_t v : {uint16_t(2), uint16_t(16)}) u16(v);
+  out.write("data", 4);
+  u32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t(12000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
+}
+
+/// The street fixture copied with the files it names: the chime, and the image its badge
+/// sprite shows (magenta in a white frame).
+fs::path streetContent(const TempFolder& dir) {
+  fs::path content = dir.path / "content";
+  fs::copy(kStreet, content, fs::copy_options::recursive);
+  fs::create_directories(content / "audio");
+  writeTone(content / "audio" / "chime.wav", 0.5);
+  fs::create_directories(content / "images");
+  const int w = 96, h = 48;
+  std::vector<unsigned char> rgba(size_t(w * h * 4));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool frame = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+      unsigned char* p = rgba.data() + size_t((y * w + x) * 4);
+      p[0] = frame ? 255 : 220, p[1] = frame ? 255 : 20, p[2] = frame ? 255 : 160, p[3] = 255;
+    }
+  stbi_write_png((content / "images" / "badge.png").string().c_str(), w, h, 4, rgba.data(), w * 4);
+  return content;
+}
+
+TEST(SdlWindow, TheStreetRendersWithEveryKindOfThingInItsPlace) {
+  TempFolder dir;
+  fs::path content = streetContent(dir);
+  fs::path shot = dir.path / "street.png", heard = dir.path / "heard.raw";
+  RunResult r = runWindowed(dir, "--content " + quoted(content) + " --screenshot " + quoted(shot) + " --frames 2",
+                            std::string(kOffscreen) + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quoted(heard));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+
+  // The looping chime was started by its source and reached the sound device.
+  std::ifstream raw(heard, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+  int loudest = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    int16_t sample;
+    std::memcpy(&sample, &bytes[i], 2);
+    loudest = std::max(loudest, std::abs(int(sample)));
+  }
+  EXPECT_GT(loudest, 3000) << bytes.size() << " bytes of sound written";
+
+  Picture p = Picture::read(shot);
+  ASSERT_EQ(p.width, 1280);
+  ASSERT_EQ(p.height, 720);
+
+  auto near = [](Picture::Rgb c, int r, int g, int b) {
+    return std::abs(c.r - r) <= 2 && std::abs(c.g - g) <= 2 && std::abs(c.b - b) <= 2;
+  };
+  // The sky material SkyDay (0.53, 0.75, 0.95), exactly, where nothing stands.
+  EXPECT_TRUE(near(p.at(640, 4), 135, 191, 242));
+  struct Seen {
+    const char* what;
+    int x0, y0, x1, y1;
+    std::function<bool(Picture::Rgb)> test;
+  };
+  const Seen seen[] = {
+      // The world as the camera sees it: -X on the left, +X on the right.
+      {"the yellow bus, left of the middle", 480, 240, 640, 420, [](auto c) { return c.r > 150 && c.g > 110 && c.b < 70; }},
+      {"the blue stop sign, right of the middle", 700, 230, 900, 340, [](auto c) { return c.b > c.r + 80 && c.b > c.g + 40; }},
+      {"the grey road, from collider geometry", 600, 600, 680, 700,
+       [](auto c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 16 && c.r > 70 && c.r < 170; }},
+      {"the height field's green slopes", 0, 300, 250, 700, [](auto c) { return c.g > c.r + 25 && c.g > c.b + 25; }},
+      {"the title's white text", 40, 28, 460, 80, [](auto c) { return c.r > 235 && c.g > 235 && c.b > 235; }},
+      {"the badge image, magenta", 44, 604, 132, 644, [](auto c) { return c.r > 200 && c.g < 50 && c.b > 140; }},
+      {"the live button's blue face", 1002, 622, 1238, 628, [](auto c) { return c.b > c.r + 60; }},
+      {"the live button's white caption", 1004, 624, 1236, 680, [](auto c) { return c.r > 235 && c.g > 235 && c.b > 235; }},
+      {"the locked button's dimmed caption", 1004, 544, 1236, 600, [](auto c) { return c.r > 150 && c.g > 150 && c.b > 150; }},
+  };
+  for (const Seen& s : seen) EXPECT_TRUE(p.anyIn(s.x0, s.y0, s.x1, s.y1, s.test)) << s.what;
+  // Dimmed: neither the live face's blue nor a full-strength caption.
+  EXPECT_FALSE(p.anyIn(1002, 542, 1238, 598, [](auto c) { return c.b > c.r + 60 || (c.r > 225 && c.g > 225 && c.b > 225); }))
+      << "the locked button is drawn as if it were live";
+}
+
+TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
+  struct Case {
+    const char* what;
+    std::string args;
+    std::string env;
+    int exitCode;
+    std::vector<std::string> said;  // on stderr
+    bool picture;
+  };
+  const Case cases[] = {
+      {"the bus flow's first scene", "--build bus --frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true},
+      {"the jeep flow's first scene", "--build jeep --frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true},
+      {"no display", "--frames 2", "SDL_VIDEODRIVER=x11", 4, {"no display", "--headless"}, false},
+      {"no GL 3.3 and no GLES 3.0", "--frames 2",
+       std::string(kOffscreen) + " MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLES_VERSION_OVERRIDE=2.0", 4,
+       {"no OpenGL ES 3.0 or OpenGL 3.3 context", "--headless"}, false},
+      {"a screenshot with no window", "--headless --screenshot {dir}/shot.png", kOffscreen, 2, {"--screenshot"}, false},
+      {"a screenshot that cannot be written", "--frames 1 --screenshot {dir}/no/such/folder/shot.png", kOffscreen, 1,
+       {"cannot write", "shot.png"}, false},
+      {"a scene that does not load", "--scene scenes/none.json --frames 1", kOffscreen, 3, {"none.json"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    std::string args = c.args;
+    for (size_t at; (at = args.find("{dir}")) != std::string::npos;) args.replace(at, 5, dir.path.string());
+    RunResult r = runWindowed(dir, args, c.env);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    for (const auto& words : c.said) EXPECT_NE(r.err.find(words), std::string::npos) << words << " in:\n" << r.err;
+    EXPECT_EQ(fs::exists(dir.path / "shot.png"), c.picture);
+    EXPECT_FALSE(fs::exists(dir.path / "no")) << "no folder is made for a screenshot";
+  }
+}
+
+}  // namespace
+}  // namespace terminus::test
