@@ -287,8 +287,9 @@ class Reader {
   }
 
   // One override: {"path": "Doors/Front", "kind": "AnimController", field: value...} sets
-  // fields of the first part of that kind there; without "kind" it sets the object's tag,
-  // active flag or transform.
+  // fields of the first part of that kind there (or {"path", "kind", "fields": {...}}, for
+  // fields called "path" or "kind"); without "kind" it sets the object's tag, active flag
+  // or transform.
   void applyOverride(const json& j, const Where& w, int scope, ObjectModel& root, const std::string& prefab) {
     if (!j.is_object()) {
       errors_.add(w, "expected an override: an object with \"path\" and what it changes, got " + describeJson(j));
@@ -325,6 +326,16 @@ class Reader {
     if (part == target->parts.end()) {
       errors_.add(w.at("kind"), "'" + (target == &root ? root.name : relativePath(root, *target)) + "' in prefab '" +
                                     prefab + "' has no " + kind->name + " part");
+      return;
+    }
+    // Fields named like the override's own keys ("path", "kind") go in "fields".
+    if (auto fields = j.find("fields"); fields != j.end()) {
+      checkKeys(j, w, {"path", "kind", "fields"}, "a part override whose fields are in \"fields\"");
+      if (!fields->is_object()) {
+        errors_.add(w.at("fields"), "expected an object of field values, got " + describeJson(*fields));
+        return;
+      }
+      readFields(*fields, w.at("fields"), scope, *part, {});
       return;
     }
     readFields(j, w, scope, *part, {"kind", "path"});

@@ -65,9 +65,9 @@ struct RouteScene {
     assets.addClip("DoorOpen", 1.0);
     assets.addClip("RouteMusic", 60.0);
 
-    SceneObject& ground = object("Ground", {0, -0.5f, 0});
-    add<BoxCollider>(ground).size = {200, 1, 200};
-    ground.part<BoxCollider>().layer = Layer::Ground;
+    auto& ground = add<BoxCollider>(object("Ground", {0, -0.5f, 0}));
+    ground.size = {200, 1, 200};
+    ground.layer = Layer::Ground;
 
     bus = &object("Bus", {0, 1.3f, 0});
     bus->setTag("Player");

@@ -30,6 +30,7 @@ class Probe : public SceneScript {
   double ratio = 0.5;
   bool flag = false;
   std::string label = "default";
+  std::string path;  // a field named like an override's own key
   Vec3 offset{};
   ObjectRef target;
   PartRef<Probe> peer;
@@ -57,6 +58,7 @@ void registerProbes(Registry& r) {
       .field("ratio", &Probe::ratio)
       .field("flag", &Probe::flag)
       .field("label", &Probe::label)
+      .field("path", &Probe::path)
       .field("offset", &Probe::offset)
       .field("target", &Probe::target)
       .field("peer", &Probe::peer)
@@ -178,7 +180,7 @@ TEST(SceneLoader, PrefabInstancesTakeOverridesAtEveryLevel) {
       // The scene's overrides on top, reaching into the nested door prefab.
       {"Bus2", "bus", 7, 9, "Depot"},
       {"Bus2/Doors/Front", "front door", 42, 1, "Bus2/Doors"},
-      {"Bus2/Doors/Back", "door", 2, 1, nullptr},
+      {"Bus2/Doors/Back", "door", 5, 1, nullptr},  // set through "fields"
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
@@ -188,6 +190,8 @@ TEST(SceneLoader, PrefabInstancesTakeOverridesAtEveryLevel) {
     EXPECT_FLOAT_EQ(p.speed, r.speed);
     EXPECT_EQ(p.target.get(), r.target ? s.find(r.target) : nullptr);
   }
+  EXPECT_EQ(probe(s, "Bus2/Doors/Back").path, "Doors/Back/Lock");
+  EXPECT_EQ(probe(s, "Bus1/Doors/Back").path, "");
   for (const char* bus : {"Bus1", "Bus2"}) {
     Probe& p = probe(s, bus);
     ASSERT_EQ(p.stops.size(), 3);

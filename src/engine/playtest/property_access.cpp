@@ -135,6 +135,10 @@ std::optional<Value> readPartValue(const Subject& s, Part& part, std::string& er
               std::to_string(items.size()) + " entries)";
       return std::nullopt;
     }
+    // A null reference in an array reads as none, as a null reference field does.
+    const FieldKind element = f->element.kind;
+    const bool reference = element == FieldKind::Object || element == FieldKind::PartRef || element == FieldKind::Asset;
+    if (reference && items[size_t(s.element)] == "none") return Value();
     return items[size_t(s.element)];
   }
   if (const PropertyInfo* p = kind ? kind->property(s.name) : nullptr) return fromProperty(p->get(part));
