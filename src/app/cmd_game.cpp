@@ -23,10 +23,18 @@ constexpr int kDefaultScreenshotFrames = 60;  // one second of game time at the 
 bool startFirstScene(const Options& o, Engine& engine, Logger& log, const SceneLoader& loader,
                      std::optional<BuildTable>& build) {
   std::string error;
-  build = BuildTable::load(o.content / "builds" / (o.build + ".json"), error);
-  if (!build) {
-    log.error("CONTENT", error);
-    return false;
+  const std::filesystem::path buildFile = o.content / "builds" / (o.build + ".json");
+  // A --scene of a content folder without builds (a fixture) plays on its own: its loads
+  // by index or name then fail and are logged; a reload still works.
+  if (!o.scene.empty() && !std::filesystem::exists(buildFile)) {
+    log.info("CONTENT", "no build in " + o.content.string() + ": playing " + o.scene.string() + " on its own");
+    build = BuildTable();
+  } else {
+    build = BuildTable::load(buildFile, error);
+    if (!build) {
+      log.error("CONTENT", error);
+      return false;
+    }
   }
   // Loads by index or name from here on resolve in the flow's build, --scene or not.
   engine.setSceneSource(makeSceneSource(loader, *build));
