@@ -80,8 +80,9 @@ void Engine::frame(double unscaledSeconds) {
   actions.swap(uiActions_);
   for (auto& a : actions) callHook(nullptr, "button", a);
 
-  // 3. Fixed physics steps of game time; none while the game is frozen.
-  if (clock_.timeScale() > 0) {
+  // 3. Fixed physics steps of game time; none while the game is frozen. The frame's
+  // scaled time was fixed in step 1: a pause pressed in step 2 applies from next frame.
+  if (clock_.deltaNanos() > 0) {
     accumulator_ += clock_.deltaNanos();
     while (accumulator_ >= kPhysicsStep) {
       accumulator_ -= kPhysicsStep;

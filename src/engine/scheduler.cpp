@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/fault_log.h"
+#include "engine/hook_call.h"
 #include "engine/registry.h"
 #include "platform/content_fault.h"
 #include "platform/scene_script.h"
@@ -144,20 +145,22 @@ void Scheduler::resumeDue() {
       deferred_.push_back(e);  // scheduled this frame: not before the next one
       continue;
     }
-    resuming_ = true;
-    base_ = e.due;
+    struct ResumingAt {
+      Scheduler& s;
+      ResumingAt(Scheduler& sched, Nanos due) : s(sched) {
+        s.resuming_ = true;
+        s.base_ = due;
+      }
+      ~ResumingAt() { s.resuming_ = false; }
+    } resumingAt(*this, e.due);
     if (e.call) {
       Call c = calls_[e.slot];
       freeCalls_.push_back(e.slot);
       SceneScript* s = lookup_ ? lookup_(c.script) : nullptr;
-      if (s && c.method) {
-        FaultScope scope(currentFaultLog(), s, c.method->name.c_str());
-        c.method->call(*s);
-      }
+      if (s && c.method) callHook(s, c.method->name.c_str(), [&] { c.method->call(*s); });
     } else if (e.slot < runs_.size() && runs_[e.slot].generation == e.generation && runs_[e.slot].live) {
       resume(e.slot);
     }
-    resuming_ = false;
   }
 }
 

@@ -7,8 +7,15 @@ namespace terminus {
 
 using Nanos = int64_t;
 constexpr Nanos kNanosPerSecond = 1'000'000'000;
-/// Seconds to nanoseconds, rounded to the nearest nanosecond.
+/// Longest span the clock handles, about 73 years: longer waits are clamped to it, so
+/// sums of a due time and a delay never overflow.
+constexpr double kMaxSeconds = 2.3e9;
+/// Seconds to nanoseconds, rounded to the nearest nanosecond, clamped to +-kMaxSeconds
+/// (NaN counts as 0).
 constexpr Nanos toNanos(double seconds) {
+  if (!(seconds == seconds)) return 0;
+  if (seconds > kMaxSeconds) seconds = kMaxSeconds;
+  if (seconds < -kMaxSeconds) seconds = -kMaxSeconds;
   return Nanos(seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5));
 }
 constexpr double toSeconds(Nanos n) { return double(n) / 1e9; }

@@ -8,9 +8,11 @@ SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
 SceneObject& inertObject() {
-  thread_local std::unique_ptr<SceneObject> inert;
-  inert = std::make_unique<SceneObject>("(missing)");
-  return *inert;
+  thread_local std::unique_ptr<SceneObject> ring[kInertRing];
+  thread_local size_t next = 0;
+  auto& slot = ring[next++ % kInertRing];
+  slot = std::make_unique<SceneObject>("(missing)");
+  return *slot;
 }
 
 std::string SceneObject::path() const {

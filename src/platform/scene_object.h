@@ -137,17 +137,23 @@ class SceneObject {
   bool activeInHierarchy_ = false;
 };
 
+/// How many inert values of one kind stay alive at once: enough for any expression or
+/// hook that meets several missing things (`a->setPosition(b->position())`).
+constexpr size_t kInertRing = 64;
+
 /// A fresh inert object: not in a scene; writes do nothing that anyone sees, reads give
-/// defaults. Valid until the next call on this thread.
+/// defaults. Valid for the next kInertRing calls on this thread.
 SceneObject& inertObject();
 
-/// A fresh inert part of kind T (default-constructed, not attached). Valid until the next
-/// call for T on this thread.
+/// A fresh inert part of kind T (default-constructed, not attached). Valid for the next
+/// kInertRing calls for T on this thread.
 template <class T>
 T& inertPart() {
-  thread_local std::unique_ptr<T> p;
-  p = std::make_unique<T>();
-  return *p;
+  thread_local std::unique_ptr<T> ring[kInertRing];
+  thread_local size_t next = 0;
+  auto& slot = ring[next++ % kInertRing];
+  slot = std::make_unique<T>();
+  return *slot;
 }
 
 template <class T>

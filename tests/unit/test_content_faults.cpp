@@ -72,3 +72,45 @@ TEST(ContentFaults, InertValuesLoggedOncePerSceneLoadScriptAndHook) {
 }
 
 }  // namespace
+
+namespace {
+
+class Helper : public SceneScript {
+ public:
+  int calls = 0;
+  void touch() {
+    ++calls;
+    prefs().set("Touched", 1);
+    time().setTimeScale(0.5);
+    scene().load(1);
+  }
+};
+
+class Faulty : public SceneScript {
+ public:
+  ObjectRef a, b;
+  PartRef<Helper> helper;
+  void onFrame() override {
+    a->setPosition(b->position() + Vec3{1, 0, 0});  // two missing objects in one expression
+    helper->touch();                                 // a missing script that reaches the engine
+  }
+  void Boom() { throw std::runtime_error("delayed boom"); }
+  void onBegin() override { invoke("Boom", 0.1); }
+};
+
+TEST(ContentFaults, MissingObjectsAndScriptsInOneStepReachNothingAndCrashNothing) {
+  EngineFixture f;
+  f.host.log().setQuiet(true);
+  f.host.registry().add<Faulty>("Faulty").method("Boom", &Faulty::Boom);
+  f.add<Faulty>(f.object("F"));
+  f.start();
+  f.frames(30);
+  // The inert script's writes went nowhere: not the store, the time scale or a load.
+  EXPECT_FALSE(f.host.prefs().has("Touched"));
+  EXPECT_EQ(f.engine().clock().timeScale(), 1.0);
+  EXPECT_EQ(f.engine().scene()->name(), "test");
+  // The delayed call's throw stayed inside its call.
+  EXPECT_EQ(countLines(f.host.log(), "in Boom: threw: delayed boom"), 1u);
+}
+
+}  // namespace

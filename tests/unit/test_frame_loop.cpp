@@ -58,6 +58,21 @@ TEST(FrameLoop, PhysicsStepsFollowScaledGameTime) {
   }
 }
 
+TEST(FrameLoop, APausePressedInStepTwoLosesNoPhysicsTime) {
+  CountingKit kit;  // outlives the engine that calls it
+  EngineFixture f;
+  f.engine().addKit(kit);
+  f.start();
+  f.frames(60);
+  // The frame's scaled time was fixed in step 1, so its physics still runs.
+  f.engine().queueUiAction([&] { f.engine().clock().setTimeScale(0); });
+  f.frames(30);
+  f.engine().clock().setTimeScale(1);
+  f.frames(59);
+  EXPECT_EQ(f.engine().clock().now(), toNanos(2.0));
+  EXPECT_EQ(kit.steps, 100);
+}
+
 TEST(FrameLoop, ALongFrameIsClampedToAThirdOfASecond) {
   CountingKit kit;  // outlives the engine that calls it
   EngineFixture f;

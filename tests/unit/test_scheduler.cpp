@@ -47,6 +47,10 @@ class Sequencer : public SceneScript {
     co_await wait(0);
     note("never");
   }
+  bool startWhenHidden = false;
+  void onHidden() override {
+    if (startWhenHidden) start(steps(0));
+  }
   void onFrame() override {
     if (startInFrame && !started) {
       started = true;
@@ -201,10 +205,18 @@ TEST_F(SchedulerTest, HidingEndsRunsAfterTheRunningStepFinishes) {
   EXPECT_EQ(whats().size(), 3u);
 }
 
+TEST_F(SchedulerTest, AWaitLongerThanTheClockCanCountNeverEnds) {
+  start();
+  seq->run(seq->steps(1e12));
+  frames(120);
+  EXPECT_EQ(whats(), (std::vector<std::string>{"s:first"}));
+}
+
 TEST_F(SchedulerTest, RunsEndWithTheirSceneAndNothingResumesDuringItsEnd) {
   start();
   seq->run(seq->steps(0.5));
   seq->run(seq->loopEverySecond());
+  seq->startWhenHidden = true;  // the scene's end runs nothing new either
   engine().startScene(engine().newScene("next"));
   EXPECT_EQ(engine().scheduler().liveRuns(), 0u);
   frames(120);
