@@ -15,6 +15,8 @@
 
 #include "engine/playtest/value.h"
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 using namespace terminus;
 using namespace terminus::playtest;
@@ -32,17 +34,7 @@ struct RunResult {
 };
 
 /// A folder of its own for each test, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "terminus-runner-test-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using TempDir = terminus::test::TempFolder;
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 

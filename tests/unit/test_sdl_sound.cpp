@@ -20,22 +20,13 @@
 #include "engine/log.h"
 #include "platform/assets.h"
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace terminus::test {
 namespace {
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "terminus-sound-test-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 /// A mono 16-bit WAV of a 440 Hz tone.
 void writeTone(const fs::path& file, double seconds) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace terminus::test {
@@ -25,17 +27,6 @@ namespace {
 const fs::path kStreet = fs::path(TERMINUS_TEST_FIXTURES) / "window";
 constexpr const char* kOffscreen = "SDL_VIDEODRIVER=offscreen";
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "terminus-window-test-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
