@@ -16,7 +16,7 @@ namespace terminus {
 struct HostOptions {
   /// Store to use; null: an in-memory store (tests).
   std::unique_ptr<PrefsStore> prefs;
-  /// Kits to leave out (tests of a single part), by name: "physics", "movers", ...
+  /// False: no kits at all (tests of the engine core alone).
   bool withKits = true;
 };
 

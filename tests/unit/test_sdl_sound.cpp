@@ -21,33 +21,13 @@
 #include "platform/assets.h"
 
 #include "temp_folder.h"
+#include "tone_wav.h"
 
 namespace fs = std::filesystem;
 
 namespace terminus::test {
 namespace {
 
-
-/// A mono 16-bit WAV of a 440 Hz tone.
-void writeTone(const fs::path& file, double seconds) {
-  const uint32_t rate = 22050, samples = uint32_t(seconds * rate);
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + samples * 2);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.write("data", 4);
-  u32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t(12000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
-}
 
 std::vector<int16_t> readPcm(const fs::path& file, size_t fromByte) {
   std::ifstream in(file, std::ios::binary);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "tone_wav.h"
 
 namespace fs = std::filesystem;
 
@@ -81,25 +82,6 @@ struct Picture {
     return false;
   }
 };
-
-/// A mono 16-bit WAV of a 440 Hz tone.
-void writeTone(const fs::path& file, double seconds) {
-  const uint32_t rate = 22050, samples = uint32_t(seconds * rate);
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + samples * 2);
-  out.write("WAVEfmt ", 8);
-  for (uint32_t v : {16u}) u32(v);
-  for (uint16_t v : {uint16_t(1), uint16_t(1)}) u16(v);
-  u32(rate);
-  u32(rate * 2);
-  for (uint16_t v : {uint16_t(2), uint16_t(16)}) u16(v);
-  out.write("data", 4);
-  u32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t(12000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
-}
 
 /// The street fixture copied with the files it names: the chime, and the image its badge
 /// sprite shows (magenta in a white frame).

@@ -6,6 +6,16 @@ namespace terminus::sdl {
 
 namespace {
 
+/// The info log of a shader or program, read through the matching pair of GL calls.
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint id, GetIv getIv, GetLog getLog) {
+  GLint length = 0;
+  getIv(id, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(size_t(length > 1 ? length : 1), '\0');
+  getLog(id, GLsizei(log.size()), nullptr, log.data());
+  return log.data();
+}
+
 GLuint compile(const GlApi& gl, GLenum stage, const char* header, const char* source, std::string& error) {
   GLuint shader = gl.createShader(stage);
   const char* parts[] = {header, source};
@@ -14,11 +24,8 @@ GLuint compile(const GlApi& gl, GLenum stage, const char* header, const char* so
   GLint ok = 0;
   gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint length = 0;
-    gl.getShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(size_t(length > 1 ? length : 1), '\0');
-    gl.getShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
-    error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+            " shader: " + infoLog(shader, gl.getShaderiv, gl.getShaderInfoLog);
     gl.deleteShader(shader);
     return 0;
   }
@@ -46,11 +53,7 @@ GLuint buildProgram(const GlApi& gl, const char* header, const char* vertexSourc
   GLint ok = 0;
   gl.getProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint length = 0;
-    gl.getProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(size_t(length > 1 ? length : 1), '\0');
-    gl.getProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-    error = std::string("link: ") + log.data();
+    error = "link: " + infoLog(program, gl.getProgramiv, gl.getProgramInfoLog);
     gl.deleteProgram(program);
     return 0;
   }
