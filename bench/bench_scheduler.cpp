@@ -34,7 +34,7 @@ class Starter : public SceneScript {
 };
 
 struct Bench {
-  Host host{HostOptions{nullptr, false}};
+  Host host{HostOptions{.withKits = false}};
   Starter* starter = nullptr;
 
   /// A scene of `loopers` objects whose runs wake every `period` s, and one Starter.

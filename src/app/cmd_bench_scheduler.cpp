@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "engine/host.h"
 #include "engine/kit.h"
+#include "game/register_game.h"
 #include "platform/scene_script.h"
 
 namespace terminus::app {
@@ -89,7 +90,7 @@ int runBenchScheduler(const Options&, const std::string& name) {
     return kUsage;
   }
 
-  Host host{HostOptions{nullptr, false}};
+  Host host{HostOptions{.withKits = false, .registerGame = registerGame}};
   host.registry().add<BenchTicker>("BenchTicker");
   host.registry().add<BenchSpawner>("BenchSpawner");
   Engine& engine = host.engine();

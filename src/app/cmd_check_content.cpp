@@ -12,6 +12,7 @@
 #include "engine/host.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_paths.h"
+#include "game/register_game.h"
 
 namespace terminus::app {
 
@@ -70,7 +71,7 @@ void checkAssetFiles(Engine& engine, const fs::path& content, Tally& t) {
 }  // namespace
 
 int runCheckContent(const Options& o) {
-  Host host(HostOptions{nullptr, false});
+  Host host(HostOptions{.withKits = false, .registerGame = registerGame});
   host.log().setQuiet(true);  // this command reports on its own
   Engine& engine = host.engine();
   Tally t;

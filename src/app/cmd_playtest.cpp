@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "engine/playtest/playtest_runner.h"
+#include "game/register_game.h"
 
 namespace terminus::app {
 
@@ -45,6 +46,7 @@ int runPlaytests(const Options& o, const std::vector<std::string>& files) {
   config.content = o.content;
   config.flow = o.build;
   config.out = &std::cout;
+  config.registerGame = registerGame;
   if (o.profile.empty()) {
     scratch.emplace();
     if (scratch->path().empty()) {

@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "engine/data_dir.h"
+#include "game/register_game.h"
 
 namespace terminus::app {
 
@@ -12,7 +13,7 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
   startLog.setQuiet(true);
   auto store = SqlitePrefsStore::open(out.dataFolder / kStoreFileName, startLog);
   out.store = store.get();
-  out.host = std::make_unique<Host>(HostOptions{std::move(store), true});
+  out.host = std::make_unique<Host>(HostOptions{.prefs = std::move(store), .registerGame = registerGame});
   Logger& log = out.host->log();
   log.setEcho(echo);
   log.openFile(out.dataFolder / kLogFileName);

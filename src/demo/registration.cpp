@@ -2,11 +2,13 @@
 #include "demo/demo_bus.h"
 #include "demo/demo_doors.h"
 #include "demo/demo_ledger.h"
-#include "engine/registry.h"
+#include "demo/registration.h"
+
+#include "platform/registry.h"
 
 namespace terminus {
 
-void registerDemoScripts(Registry& r) {
+void demo::registerAll(Registry& r) {
   using namespace demo;
   r.add<DemoBus>("DemoBus")
       .field("stops", &DemoBus::stops)

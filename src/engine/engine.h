@@ -17,7 +17,7 @@
 #include "engine/fault_log.h"
 #include "engine/kit.h"
 #include "engine/log.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "engine/scheduler.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"

@@ -10,8 +10,21 @@
 
 namespace terminus {
 
+void registerPlatformParts(Registry& r);
+void registerKitParts(Registry& r);
+void registerPhysicsParts(Registry& r);
+void registerVehicleParts(Registry& r);
+
+void registerEngineParts(Registry& r) {
+  registerPlatformParts(r);
+  registerKitParts(r);
+  registerPhysicsParts(r);
+  registerVehicleParts(r);
+}
+
 Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
-  registerEverything(registry_);
+  registerEngineParts(registry_);
+  if (options.registerGame) options.registerGame(registry_);
   if (!prefs_) prefs_ = std::make_unique<MemoryPrefsStore>();
   engine_ = std::make_unique<Engine>(registry_, *prefs_, log_);
   if (options.withKits) {

@@ -1,23 +1,27 @@
 #pragma once
-// Host: one running game without a window: the registry with every part and script, the
-// store, the log, the engine and its kits, wired in the one place that knows them all.
-// The app, the play-test runner, the benchmarks and the tests each make one (several in
-// one process are fine: nothing here is global).
+// Host: one running game without a window: the registry with the engine's parts and the
+// game's scripts, the store, the log, the engine and its kits, wired in one place. The
+// engine knows no game: whoever makes a Host (the app, a test, a benchmark) says what to
+// register. Several in one process are fine: nothing here is global.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/kit.h"
 #include "engine/log.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 
 namespace terminus {
 
 struct HostOptions {
   /// Store to use; null: an in-memory store (tests).
-  std::unique_ptr<PrefsStore> prefs;
+  std::unique_ptr<PrefsStore> prefs{};
   /// False: no kits at all (tests of the engine core alone).
   bool withKits = true;
+  /// Registers the game's scripts and shared values, after the engine's own parts. Empty:
+  /// the engine alone. A name registered twice throws RegistrationError from the Host.
+  std::function<void(Registry&)> registerGame{};
 };
 
 class Host {
@@ -46,7 +50,7 @@ class Host {
   std::vector<std::unique_ptr<Kit>> kits_;
 };
 
-/// Every engine part and game script, and the shared values (one line per folder).
-void registerEverything(Registry& registry);
+/// The engine's own parts: platform parts, kits, physics and vehicles.
+void registerEngineParts(Registry& registry);
 
 }  // namespace terminus

@@ -1,7 +1,7 @@
 // Registration of the engine's own parts that scenes fill by name.
 #include <sstream>
 
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/renderer.h"
 #include "platform/sound_source.h"
 #include "platform/sprite.h"

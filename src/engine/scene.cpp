@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "engine/hook_call.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "engine/scheduler.h"
 #include "platform/scene_script.h"
 

@@ -80,13 +80,22 @@ class Builder {
     }
   }
 
-  // The kind's own check; a message that starts with a field's name points at that field.
+  // Where a field's value came from: the field's own pointer (an override may have set it).
+  Where fieldWhere(const Built& b, const std::string& name) const {
+    Where where = b.model->where.at(name);
+    for (const auto& v : b.model->fields)
+      if (v.field->name == name) where = v.where;
+    return where;
+  }
+
+  // The value rules of the kind's fields, then its own check; a message that starts with a
+  // field's name points at that field.
   void check(const Built& b) {
     const KindInfo& kind = *b.model->kind;
     std::optional<std::string> problem;
     try {
-      if (kind.validate)
-        problem = kind.validate(*b.part);
+      if (kind.validate || !kind.valueChecks.empty())
+        problem = kind.checkValues(*b.part);
       else if (auto* button = dynamic_cast<const UiButton*>(b.part))
         problem = button->bindingError();
     } catch (const std::exception& e) {
@@ -98,9 +107,7 @@ class Builder {
     if (auto colon = problem->find(": "); colon != std::string::npos) {
       std::string name = problem->substr(0, colon);
       if (kind.field(name)) {
-        where = where.at(name);
-        for (const auto& v : b.model->fields)
-          if (v.field->name == name) where = v.where;  // an override may have set it
+        where = fieldWhere(b, name);
         what = problem->substr(colon + 2);
       }
     }
@@ -144,6 +151,17 @@ class Builder {
         if (!v.is_string()) return expected(fieldKindName(t.kind));
         *static_cast<std::string*>(slot) = v.get<std::string>();
         return true;
+      case FieldKind::Choice: {
+        std::string names;
+        for (size_t i = 0; i < f.choices.size(); ++i) {
+          if (v.is_string() && v.get_ref<const std::string&>() == f.choices[i]) {
+            f.setChoice(slot, i);
+            return true;
+          }
+          names += (i == 0 ? "\"" : i + 1 == f.choices.size() ? " or \"" : ", \"") + f.choices[i] + "\"";
+        }
+        return expected(names);
+      }
       case FieldKind::Vec3: {
         double c[3];
         bool ok = v.is_array() && v.size() == 3;
@@ -210,6 +228,8 @@ class Builder {
         return "asset names";
       case FieldKind::Array:
         return "arrays";
+      case FieldKind::Choice:
+        return "names";
     }
     return "values";
   }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "engine/scene_json.h"
 #include "engine/scene_model.h"
 #include "engine/scene_paths.h"

@@ -4,7 +4,7 @@
 
 #include "engine/fault_log.h"
 #include "engine/hook_call.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/content_fault.h"
 #include "platform/scene_script.h"
 

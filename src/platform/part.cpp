@@ -1,6 +1,6 @@
 #include "platform/part.h"
 
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/scene_script.h"

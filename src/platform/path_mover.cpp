@@ -11,43 +11,7 @@ namespace {
 // Shorter than this, a path has nowhere to go (metres).
 constexpr float kMinPathLength = 1e-4f;
 
-struct ApproachName {
-  std::string_view name;
-  MoverApproach value;
-};
-constexpr ApproachName kApproaches[] = {
-    {"join", MoverApproach::Join}, {"walk", MoverApproach::Walk}, {"place", MoverApproach::Place}};
-
-struct EndName {
-  std::string_view name;
-  MoverEnd value;
-};
-constexpr EndName kEnds[] = {{"stop", MoverEnd::Stop}, {"loop", MoverEnd::Loop}};
 }  // namespace
-
-std::optional<MoverApproach> moverApproachFromName(std::string_view name) {
-  for (const auto& a : kApproaches)
-    if (a.name == name) return a.value;
-  return std::nullopt;
-}
-
-std::optional<MoverEnd> moverEndFromName(std::string_view name) {
-  for (const auto& e : kEnds)
-    if (e.name == name) return e.value;
-  return std::nullopt;
-}
-
-const char* moverApproachName(MoverApproach a) {
-  for (const auto& e : kApproaches)
-    if (e.value == a) return e.name.data();
-  return "join";
-}
-
-const char* moverEndName(MoverEnd e) {
-  for (const auto& n : kEnds)
-    if (n.value == e) return n.name.data();
-  return "stop";
-}
 
 void PathMover::setPath(PartRef<WaypointPath> p) {
   path = p;
@@ -74,12 +38,8 @@ void PathMover::start() {
   along_ = 0;
   placePending_ = false;
   reverse_ = reverse;
-  auto a = moverApproachFromName(approach);
-  auto e = moverEndFromName(atEnd);
-  if (!a) reportContentFault("PathMover on '" + object().path() + "' has an unknown approach '" + approach + "'");
-  if (!e) reportContentFault("PathMover on '" + object().path() + "' has an unknown end '" + atEnd + "'");
-  approach_ = a.value_or(MoverApproach::Join);
-  end_ = e.value_or(MoverEnd::Stop);
+  approach_ = approach;
+  end_ = atEnd;
   if (!runPath_) {
     faultOnce("was started without a path; it stays where it is");
     return;

@@ -37,18 +37,14 @@ enum class MoverEnd {
   Loop,  ///< "loop": drives the leg from the last waypoint back to the first and round again
 };
 
-std::optional<MoverApproach> moverApproachFromName(std::string_view name);
-std::optional<MoverEnd> moverEndFromName(std::string_view name);
-const char* moverApproachName(MoverApproach a);
-const char* moverEndName(MoverEnd e);
 
 class PathMover : public Part {
  public:
   PartRef<WaypointPath> path;     ///< the path the next start() follows (valid while the scene lasts)
   float speed = 5;                ///< metres per second of game time; 0 holds the object in place
   bool reverse = false;           ///< follow from the last waypoint to the first
-  std::string approach = "join";  ///< "join", "walk" or "place" (MoverApproach)
-  std::string atEnd = "stop";     ///< "stop" or "loop" (MoverEnd)
+  MoverApproach approach = MoverApproach::Join;
+  MoverEnd atEnd = MoverEnd::Stop;
   bool faceTravel = true;         ///< turn to face the way it moves (yaw only, stays upright)
 
   /// Gives the mover a path to follow at the next start(); ends the current run, if any.
@@ -63,8 +59,8 @@ class PathMover : public Part {
   /// Backward from the last waypoint to the first, starting directly on the last one.
   void followReversedFromEnd();
 
-  void setApproach(MoverApproach a) { approach = moverApproachName(a); }
-  void setAtEnd(MoverEnd e) { atEnd = moverEndName(e); }
+  void setApproach(MoverApproach a) { approach = a; }
+  void setAtEnd(MoverEnd e) { atEnd = e; }
 
   // -- progress -------------------------------------------------------------------------
   /// Started and not yet at the end (whether or not it may move this frame).

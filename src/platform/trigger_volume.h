@@ -21,12 +21,13 @@ class TriggerVolume : public Collider {
  public:
   bool isTrigger() const override { return true; }
 
-  std::string shape = "box";  ///< "box" or "sphere"
+  enum class Shape { Box, Sphere };
+  Shape shape = Shape::Box;  ///< "box" or "sphere" in a scene
   Vec3 size{1, 1, 1};         ///< box: m, full extents along the object's axes, times localScale
   float radius = 0.5f;        ///< sphere: m, times the largest localScale component
   Vec3 centre{};              ///< m, the middle in the object's frame, times localScale
 
-  bool isSphere() const { return shape == "sphere"; }
+  bool isSphere() const { return shape == Shape::Sphere; }
   /// Change the volume at run time; bad values are a content fault and change nothing.
   void setSize(Vec3 metres);
   void setRadius(float metres);

@@ -1,6 +1,8 @@
 // Registration of the shared values that scripts of different scenes share, by the text
 // names that playtests and dumps use. One line each.
-#include "engine/registry.h"
+#include "state/registration.h"
+
+#include "platform/registry.h"
 #include "state/camtwo_state.h"
 #include "state/car_selection_state.h"
 #include "state/level_selection_state.h"
@@ -24,7 +26,7 @@ void share(Registry& r, const char* name) {
 }
 }  // namespace
 
-void registerStateValues(Registry& r) {
+void state::registerAll(Registry& r) {
   share<&MenuManagerState::levelNumber>(r, "MenuManager.levelNumber");
   share<&MenuManagerState::carSelected>(r, "MenuManager.carSelected");
   share<&MenuManagerState::temp>(r, "MenuManager.temp");

@@ -13,7 +13,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 /// A Host with no kits, and the scene under construction.
 struct EngineFixture {
-  Host host{HostOptions{nullptr, false}};
+  Host host{HostOptions{.withKits = false}};
   std::unique_ptr<Scene> building = host.engine().newScene("test", 0);
 
   Engine& engine() { return host.engine(); }

@@ -196,16 +196,16 @@ TEST(PathMover, FacingTurnsOnlyAboutUpSoItStaysUpright) {
 
 TEST(PathMover, AtTheEndItStopsOrLoopsRound) {
   struct Case {
-    const char* atEnd;
+    MoverEnd atEnd;
     Vec3 after5s;  // 50 m on a 10 m square
     bool finished;
   };
   const Case cases[] = {
-      {"stop", {0, 0, 10}, true},   // 30 m open path: it waits at the last waypoint
-      {"loop", {10, 0, 0}, false},  // 40 m round: 10 m into its second lap
+      {MoverEnd::Stop, {0, 0, 10}, true},   // 30 m open path: it waits at the last waypoint
+      {MoverEnd::Loop, {10, 0, 0}, false},  // 40 m round: 10 m into its second lap
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.atEnd);
+    SCOPED_TRACE(c.atEnd == MoverEnd::Stop ? "stop" : "loop");
     MoverScene f({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}});
     f.mover.speed = 10;
     f.mover.atEnd = c.atEnd;

@@ -27,8 +27,6 @@ TEST(KitValidation, BadValuesAreRefusedNamingTheField) {
       {"PathMover", nullptr, nullptr},
       {"PathMover", [](Part& p) { static_cast<PathMover&>(p).speed = -1; }, "speed:"},
       {"PathMover", [](Part& p) { static_cast<PathMover&>(p).speed = INFINITY; }, "speed:"},
-      {"PathMover", [](Part& p) { static_cast<PathMover&>(p).approach = "jog"; }, "approach: expected join, walk or place"},
-      {"PathMover", [](Part& p) { static_cast<PathMover&>(p).atEnd = "bounce"; }, "atEnd: expected stop or loop"},
       {"AnimController", [](Part& p) { static_cast<AnimController&>(p).rules.push_back("Open -> Leaf turn 0 90 0"); },
        nullptr},
       {"AnimController",
@@ -47,14 +45,14 @@ TEST(KitValidation, BadValuesAreRefusedNamingTheField) {
       {"ChaseCamera", [](Part& p) { static_cast<ChaseCamera&>(p).height = INFINITY; }, "height:"},
       {"ChaseCamera", [](Part& p) { static_cast<ChaseCamera&>(p).heightDamping = -2; }, "heightDamping:"},
   };
-  Host host{HostOptions{nullptr, false}};
+  Host host{HostOptions{.withKits = false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " expecting " << (c.error ? c.error : "no error"));
     const KindInfo* kind = host.registry().find(c.kind);
-    ASSERT_TRUE(kind && kind->validate);
+    ASSERT_TRUE(kind);
     std::unique_ptr<Part> part = kind->create();
     if (c.spoil) c.spoil(*part);
-    auto error = kind->validate(*part);
+    auto error = kind->checkValues(*part);
     if (!c.error) {
       EXPECT_FALSE(error) << *error;
     } else {

@@ -247,7 +247,6 @@ TEST_F(BodyTest, TheLoaderRefusesNonFiniteAndNegativeSizesNamingTheField) {
       {"BoxCollider", [](Part& p) { static_cast<BoxCollider&>(p).layer = Layer(7); }, "layer"},
       {"TriggerVolume", [](Part& p) { static_cast<TriggerVolume&>(p).radius = -1; }, "radius"},
       {"TriggerVolume", [](Part& p) { static_cast<TriggerVolume&>(p).size = {kNaN, 1, 1}; }, "size"},
-      {"TriggerVolume", [](Part& p) { static_cast<TriggerVolume&>(p).shape = "cone"; }, "shape"},
       {"RigidBody", [](Part& p) { static_cast<RigidBody&>(p).mass = 0; }, "mass"},
       {"RigidBody", [](Part& p) { static_cast<RigidBody&>(p).mass = kNaN; }, "mass"},
       {"HeightField", [](Part& p) { static_cast<HeightField&>(p).heights.push_back(1); }, "heights"},

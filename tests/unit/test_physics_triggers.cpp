@@ -237,7 +237,7 @@ TEST_F(TriggerTest, VolumesSeeEveryLayerAndNeverEachOther) {
 TEST_F(TriggerTest, ASphereVolumeReportsOnlyWhatReachesInsideItsRadius) {
   SceneObject& ball = object("Ball");
   auto& v = volume(ball);
-  v.shape = "sphere";
+  v.shape = TriggerVolume::Shape::Sphere;
   v.radius = 1;
   recorder(ball, "ball");
   // The box's corner is 1.06 m from the centre, its face 0.9 m: a box test would say both.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "game/register_game.h"
 #include "platform/anim_controller.h"
 #include "platform/box_collider.h"
 #include "platform/path_mover.h"
@@ -35,7 +36,7 @@ struct RouteScene {
   static constexpr int kPassengers = 9;
   static constexpr double kFrame = 1.0 / 60.0;
 
-  Host host;
+  Host host{HostOptions{.registerGame = registerGame}};
   std::unique_ptr<Scene> building = host.engine().newScene("route", 1);
   PassengersController* controller = nullptr;
   SceneObject* bus = nullptr;

@@ -39,6 +39,7 @@ class Probe : public SceneScript {
   Array<ObjectRef> stops;
   Array<int32_t> numbers;
   Array<PartRef<Probe>> peers;
+  enum class Gait { Still, Walk, Run } gait = Gait::Still;
 
   int woken = 0, begun = 0;
   void onWake() override { ++woken; }
@@ -55,7 +56,8 @@ void registerProbes(Registry& r) {
   r.add<Probe>("Probe")
       .field("count", &Probe::count)
       .field("speed", &Probe::speed)
-      .field("ratio", &Probe::ratio)
+      .field("ratio", &Probe::ratio, rules::within(0, 1))
+      .choice("gait", &Probe::gait, {{"still", Probe::Gait::Still}, {"walk", Probe::Gait::Walk}, {"run", Probe::Gait::Run}})
       .field("flag", &Probe::flag)
       .field("label", &Probe::label)
       .field("path", &Probe::path)
@@ -78,7 +80,7 @@ void registerProbes(Registry& r) {
 }
 
 struct LoaderFixture {
-  Host host{HostOptions{nullptr, false}};
+  Host host{HostOptions{.withKits = false}};
   SceneLoader loader;
 
   explicit LoaderFixture(fs::path root = kFixtures) : loader(host.engine(), std::move(root)) {
@@ -307,6 +309,10 @@ const BadRow kBadRows[] = {
     {"handler argument of the wrong kind",
      R"({"objects": [{"name": "A", "parts": [{"kind": "Probe"}]}, {"name": "B"}, {"name": "Button", "parts": [{"kind": "UiButton", "target": "A", "handler": "Pick", "argText": "x"}]}]})",
      "scenes/row.json", "/objects/2/parts/0", "takes an integer"},
+    {"a name outside a choice", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "gait": "jog"}]}]})",
+     "scenes/row.json", "/objects/0/parts/0/gait", R"(expected "still", "walk" or "run", got "jog")"},
+    {"a value rule", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "ratio": 2}]}]})", "scenes/row.json",
+     "/objects/0/parts/0/ratio", "expected a number from 0 to 1, got 2"},
     {"the kind's own check", R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "speed": -1}]}]})",
      "scenes/row.json", "/objects/0/parts/0/speed", "expected 0 or more"},
     {"prefab path with ..", R"({"objects": [{"prefab": "prefabs/../../outside.json"}]})", "scenes/row.json",

@@ -7,6 +7,7 @@
 
 #include "engine/host.h"
 #include "engine/memory_prefs_store.h"
+#include "game/register_game.h"
 #include "state/camtwo_state.h"
 #include "state/car_selection_state.h"
 #include "state/first_run.h"
@@ -47,7 +48,7 @@ const std::vector<SharedRow>& sharedTable() {
 }
 
 struct SharedValuesTest : ::testing::Test {
-  Host host{HostOptions{nullptr, false}};
+  Host host{HostOptions{.withKits = false, .registerGame = registerGame}};
   void TearDown() override { host.registry().resetShared(); }
 };
 
@@ -83,7 +84,7 @@ TEST_F(SharedValuesTest, AGameStartedLaterInTheProcessStillResetsToTheStartValue
   // An earlier game (or test) left values changed; the next Host must not take those as
   // its start values.
   for (auto& row : sharedTable()) host.registry().sharedValue(row.name)->set(row.other);
-  Host later{HostOptions{nullptr, false}};
+  Host later{HostOptions{.withKits = false, .registerGame = registerGame}};
   later.registry().resetShared();
   for (auto& row : sharedTable()) EXPECT_EQ(row.direct(), row.start) << row.name;
 }

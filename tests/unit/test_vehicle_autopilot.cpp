@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/autopilot.h"
 #include "platform/waypoint_path.h"
 #include "test_vehicle_support.h"

@@ -2,7 +2,7 @@
 // teleports, wheel visuals, the player's keys and what playtests read.
 #include <gtest/gtest.h>
 
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/vehicle_input.h"
 #include "test_vehicle_support.h"
 

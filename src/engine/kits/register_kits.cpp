@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/kits/camera_kit.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/anim_controller.h"
 #include "platform/camera.h"
 #include "platform/chase_camera.h"
@@ -29,13 +29,6 @@ Check finite(const char* field, float v) {
 Check checkPath(const WaypointPath& p) {
   for (int i = 0; i < p.points.size(); ++i)
     if (!isFinite(p.points[i])) return "points[" + std::to_string(i) + "]: expected three finite numbers";
-  return std::nullopt;
-}
-
-Check checkMover(const PathMover& m) {
-  if (auto e = atLeast("speed", m.speed, 0)) return e;
-  if (!moverApproachFromName(m.approach)) return "approach: expected join, walk or place, got '" + m.approach + "'";
-  if (!moverEndFromName(m.atEnd)) return "atEnd: expected stop or loop, got '" + m.atEnd + "'";
   return std::nullopt;
 }
 
@@ -82,18 +75,18 @@ void registerKitParts(Registry& r) {
 
   r.add<PathMover>("PathMover")
       .field("path", &PathMover::path)
-      .field("speed", &PathMover::speed)
+      .field("speed", &PathMover::speed, rules::notBelow(0))
       .field("reverse", &PathMover::reverse)
-      .field("approach", &PathMover::approach)
-      .field("atEnd", &PathMover::atEnd)
+      .choice("approach", &PathMover::approach,
+              {{"join", MoverApproach::Join}, {"walk", MoverApproach::Walk}, {"place", MoverApproach::Place}})
+      .choice("atEnd", &PathMover::atEnd, {{"stop", MoverEnd::Stop}, {"loop", MoverEnd::Loop}})
       .field("faceTravel", &PathMover::faceTravel)
       .property("pathName", [](const PathMover& m) { return objectName(m.path.get()); })
       .property("running", [](const PathMover& m) { return m.running(); })
       .property("approaching", [](const PathMover& m) { return m.approaching(); })
       .property("finished", [](const PathMover& m) { return m.finished(); })
       .property("distance", [](const PathMover& m) { return m.distanceAlong(); })
-      .property("waypoint", [](const PathMover& m) { return m.waypointIndex(); })
-      .validate(checkMover);
+      .property("waypoint", [](const PathMover& m) { return m.waypointIndex(); });
 
   r.add<AnimController>("AnimController")
       .field("rules", &AnimController::rules)

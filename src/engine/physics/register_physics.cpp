@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/physics/collision_groups.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/box_collider.h"
 #include "platform/rigid_body.h"
 #include "platform/static_geometry.h"
@@ -91,7 +91,7 @@ void registerPhysicsParts(Registry& r) {
       });
 
   r.add<TriggerVolume>("TriggerVolume")
-      .field("shape", &TriggerVolume::shape)
+      .choice("shape", &TriggerVolume::shape, {{"box", TriggerVolume::Shape::Box}, {"sphere", TriggerVolume::Shape::Sphere}})
       .field("size", &TriggerVolume::size)
       .field("radius", &TriggerVolume::radius)
       .field("centre", &TriggerVolume::centre)
@@ -99,7 +99,6 @@ void registerPhysicsParts(Registry& r) {
       .property("overlapCount", [](const TriggerVolume& v) { return v.overlapCount(); })
       .property("overlapping", [](const TriggerVolume& v) { return v.overlappingNames(); })
       .validate([](const TriggerVolume& v) -> Problem {
-        if (v.shape != "box" && v.shape != "sphere") return "shape: expected box or sphere, got '" + v.shape + "'";
         if (!std::isfinite(v.radius) || v.radius < 0)
           return "radius: expected a finite radius of 0 or more, got " + std::to_string(v.radius);
         return firstOf({checkSize("size", v.size), checkPoint("centre", v.centre), checkObject(v)});

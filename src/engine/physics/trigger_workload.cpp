@@ -66,7 +66,7 @@ struct TriggerWorkload::State {
   BoxDriver driver;
   TimedPhysicsKit physics;
   Counts counts;
-  Host host{HostOptions{nullptr, false}};
+  Host host{HostOptions{.withKits = false}};
   double loopSeconds = 0;
   int volumes = 0;
 };

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/autopilot.h"
 #include "platform/vehicle_controller.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/playtest/subject.h"
 #include "engine/playtest/value.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/input.h"
 
 namespace terminus::playtest {

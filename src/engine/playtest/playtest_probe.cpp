@@ -1,7 +1,7 @@
 #include "engine/playtest/playtest_probe.h"
 
 #include "engine/playtest/value.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 
 namespace terminus::playtest {
 

@@ -47,10 +47,8 @@ std::unique_ptr<PrefsStore> openStore(const fs::path& profile, Logger& log, Sqli
   return store;
 }
 
-HostOptions hostOptions(std::unique_ptr<PrefsStore> store) {
-  HostOptions o;
-  o.prefs = std::move(store);
-  return o;
+HostOptions hostOptions(std::unique_ptr<PrefsStore> store, const RunnerConfig& config) {
+  return HostOptions{.prefs = std::move(store), .registerGame = config.registerGame};
 }
 
 /// One script file's run: its own Host, store, loaders and clock settings.
@@ -60,7 +58,7 @@ class FileRun {
       : config_(config),
         name_(std::move(displayName)),
         folder_(file.parent_path()),
-        host_(hostOptions(openStore(config.profile, storeLog_, store_))),
+        host_(hostOptions(openStore(config.profile, storeLog_, store_), config)),
         flow_(config.flow) {
     storeLog_.openFile(dataDir(config.profile) / kLogFileName);
     host_.log().openFile(dataDir(config.profile) / kLogFileName);

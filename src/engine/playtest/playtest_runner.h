@@ -14,8 +14,13 @@
 // It writes one line per failed expectation ("file:line: expected X, got Y") and every
 // dump to `out`; the caller prints the closing count. The language is in docs/playtest.md.
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
+
+namespace terminus {
+class Registry;
+}
 
 namespace terminus::playtest {
 
@@ -24,6 +29,8 @@ struct RunnerConfig {
   std::string flow = "bus";       ///< the build a script starts in: "bus" or "jeep"
   std::filesystem::path profile;  ///< the store, the log and dumps go here; never the player's
   std::ostream* out = nullptr;    ///< failure lines and dumps
+  /// The game's registrations (HostOptions::registerGame); the runner adds its probe.
+  std::function<void(Registry&)> registerGame;
 };
 
 struct FileOutcome {

@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/sound_source.h"
 
 namespace terminus::playtest {
@@ -71,7 +71,8 @@ Value::List arrayItems(const FieldInfo& f, Part& part) {
           out.push_back(r ? r.get()->name : "none");
       return out;
     }
-    case FieldKind::Array: break;  // arrays of arrays are not registrable
+    case FieldKind::Array:
+    case FieldKind::Choice: break;  // arrays of arrays or of choices are not registrable
   }
   return {};
 }
@@ -205,6 +206,7 @@ Value readField(const FieldInfo& f, Part& part) {
       return name == "none" ? Value() : Value(name);
     }
     case FieldKind::Array: return arrayItems(f, part);
+    case FieldKind::Choice: return f.choices.at(f.getChoice(at));
   }
   return {};
 }

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 
 namespace terminus::playtest {
 

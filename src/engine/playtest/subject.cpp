@@ -2,7 +2,7 @@
 
 #include "engine/playtest/property_access.h"
 #include "engine/playtest/value.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 
 namespace terminus::playtest {
 

@@ -1,7 +1,7 @@
 #include "platform/ui_button.h"
 
 #include "engine/hook_call.h"
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "platform/scene.h"
 #include "platform/scene_script.h"
 

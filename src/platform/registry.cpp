@@ -1,4 +1,6 @@
-#include "engine/registry.h"
+#include "platform/registry.h"
+
+#include "platform/scene.h"
 
 namespace terminus {
 
@@ -14,8 +16,16 @@ const char* fieldKindName(FieldKind k) {
     case FieldKind::PartRef: return "a part reference";
     case FieldKind::Asset: return "an asset name";
     case FieldKind::Array: return "an array";
+    case FieldKind::Choice: return "one of a set of names";
   }
   return "?";
+}
+
+std::optional<std::string> KindInfo::checkValues(const Part& part) const {
+  for (const auto& rule : valueChecks)
+    if (auto problem = rule.check(part)) return rule.field + ": " + *problem;
+  if (validate) return validate(part);
+  return std::nullopt;
 }
 
 const FieldInfo* KindInfo::field(std::string_view n) const {
@@ -40,7 +50,24 @@ const PropertyInfo* KindInfo::property(std::string_view n) const {
   return nullptr;
 }
 
+const SceneObject* findTaggedAnywhere(const Part& part, std::string_view tag) {
+  const Scene* scene = part.object().scene();
+  if (!scene) return nullptr;
+  for (const SceneObject* o : scene->objectsInOrder())
+    if (o->tag() == tag) return o;
+  return nullptr;
+}
+
+std::string registeredKindName(const Registry& registry, std::type_index type) {
+  const KindInfo* k = registry.find(type);
+  return k ? k->name : std::string("(unregistered part)");
+}
+
 KindInfo& Registry::insert(std::unique_ptr<KindInfo> k) {
+  if (byName_.count(k->name)) throw RegistrationError("the part kind '" + k->name + "' is registered twice");
+  if (byType_.count(k->type))
+    throw RegistrationError("one C++ type is registered as both '" + byType_.at(k->type)->name + "' and '" +
+                            k->name + "'");
   KindInfo& ref = *k;
   byName_[ref.name] = &ref;
   byType_[ref.type] = &ref;

@@ -1,6 +1,6 @@
 #include "platform/scene_script.h"
 
-#include "engine/registry.h"
+#include "platform/registry.h"
 #include "engine/memory_prefs_store.h"
 #include "engine/scheduler.h"
 

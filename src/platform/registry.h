@@ -1,19 +1,24 @@
 #pragma once
 // Registry: every part kind (engine parts and game scripts) by its registered name, with
-// its fields, button handlers and the methods a DelayedCall may name; and the shared
-// values by their text names ("MenuManager.levelNumber"). One line per entry:
+// its fields, button handlers and the methods a DelayedCall may name, the rules its scene
+// must meet (platform/content_rules.h); and the shared values by their text names
+// ("MenuManager.levelNumber"). One line per entry:
 //
 //   registry.add<PathMover>("PathMover")
-//       .field("speed", &PathMover::speed)
+//       .field("speed", &PathMover::speed, rules::notBelow(0))
+//       .choice("atEnd", &PathMover::atEnd, {{"stop", MoverEnd::Stop}, {"loop", MoverEnd::Loop}})
 //       .handler("Next", &MenuManager::Next)
 //       .method("StartInitial", &PassengersController::StartInitial);
 //   registry.shared("MenuManager.levelNumber", &MenuManagerState::levelNumber);
 //
-// Failed lookups return null; callers decide whether that is an error.
+// Registering a kind or a shared value under a name already taken throws
+// RegistrationError: it is a mistake in the program, found at start-up. Failed lookups
+// return null; callers decide whether that is an error.
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/content_rules.h"
 #include "platform/math.h"
 #include "platform/refs.h"
 #include "platform/scene_script.h"
@@ -31,7 +37,7 @@ class SoundClip;
 class Material;
 
 /// What a field holds. Arrays name their element in FieldInfo::element.
-enum class FieldKind { Int, Float, Double, Bool, Text, Vec3, Object, PartRef, Asset, Array };
+enum class FieldKind { Int, Float, Double, Bool, Text, Vec3, Object, PartRef, Asset, Array, Choice };
 const char* fieldKindName(FieldKind k);
 
 struct FieldType {
@@ -54,6 +60,29 @@ struct FieldInfo {
   /// Part references and arrays of them: point the reference at `slot` (the field, or an
   /// element) to `target` if it is of the field's part type; false and unchanged otherwise.
   std::function<bool(void* slot, Part* target)> setPart;
+  /// Choice fields: the names a scene may give, in order; get and set by index in them.
+  std::vector<std::string> choices;
+  std::function<size_t(const void* field)> getChoice;
+  std::function<void(void* field, size_t index)> setChoice;
+};
+
+/// A name taken twice, or a registration that cannot work: a mistake in the program.
+class RegistrationError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+/// A value rule of one field, run by the scene loader: what is wrong, or nothing.
+struct ValueCheck {
+  std::string field;
+  std::function<std::optional<std::string>(const Part&)> check;
+};
+
+/// A content rule, run by the content check: it reports into `out` (field empty for a
+/// rule of the whole kind).
+struct ContentCheck {
+  std::string field;
+  std::function<void(const Part&, RuleReport& out)> check;
 };
 
 enum class ArgKind { None, Int, Text };
@@ -98,7 +127,13 @@ struct KindInfo {
   /// Checks a built part once its fields and references are filled (the scene loader calls
   /// it before the scene exists); returns what is wrong, naming the field.
   std::function<std::optional<std::string>(const Part&)> validate;
+  std::vector<ValueCheck> valueChecks;
+  std::vector<ContentCheck> contentChecks;
   std::vector<std::string> baseKinds;  // registered kinds this one derives from, for lookups
+
+  /// What is wrong with a built part's values: the first broken value rule of a field
+  /// ("speed: expected a number of 0 or more, got -1"), else the kind's own validate.
+  std::optional<std::string> checkValues(const Part& part) const;
 
   const FieldInfo* field(std::string_view n) const;
   const HandlerInfo* handler(std::string_view n) const;
@@ -171,13 +206,18 @@ bool setPartRef(void* slot, Part* target) {
 
 class Registry;
 
+/// The first object in the scene of `part` tagged `tag`, whatever is active; null when none.
+const SceneObject* findTaggedAnywhere(const Part& part, std::string_view tag);
+
 template <class T>
 class KindBuilder {
  public:
   KindBuilder(Registry& r, KindInfo& k) : registry_(r), kind_(k) {}
 
-  template <class V>
-  KindBuilder& field(std::string name, V T::*member) {
+  /// A field the scene fills by name, with the rules it must meet (content_rules.h).
+  template <class V, class... Rules>
+  KindBuilder& field(std::string name, V T::*member, const Rules&... rules) {
+    (addRule(name, member, rules), ...);
     FieldInfo f;
     f.name = std::move(name);
     f.type = detail::FieldTraits<V>::type();
@@ -202,6 +242,54 @@ class KindBuilder {
       f.setPart = &detail::setPartRef<V>;
     }
     kind_.fields.push_back(std::move(f));
+    return *this;
+  }
+  /// A field that holds one of a fixed set of values (an enum), named in the scene by the
+  /// texts of `names`; any other text is refused when the scene loads.
+  template <class E>
+  KindBuilder& choice(std::string name, E T::*member, std::initializer_list<std::pair<const char*, E>> names) {
+    static_assert(std::is_enum_v<E>, "a choice field is an enum");
+    auto values = std::make_shared<std::vector<E>>();
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = {FieldKind::Choice};
+    for (const auto& [text, value] : names) {
+      f.choices.push_back(text);
+      values->push_back(value);
+    }
+    f.address = [member](Part& p) -> void* { return &(static_cast<T&>(p).*member); };
+    f.getChoice = [values](const void* at) -> size_t {
+      const E v = *static_cast<const E*>(at);
+      for (size_t i = 0; i < values->size(); ++i)
+        if ((*values)[i] == v) return i;
+      return 0;
+    };
+    f.setChoice = [values](void* at, size_t i) { *static_cast<E*>(at) = (*values).at(i); };
+    kind_.fields.push_back(std::move(f));
+    return *this;
+  }
+  /// The scene must hold an object tagged `tag` (active or not; the first in scene order is
+  /// the one a script would find), which meets `rules` (children, carries, ...).
+  template <class... Rules>
+  KindBuilder& needsTagged(std::string tag, const Rules&... rules) {
+    static_assert((rules::ObjectRule<Rules> && ...), "needsTagged takes rules about one object");
+    auto check = [tag, rules...](const Part& p, RuleReport& out) {
+      const SceneObject* found = findTaggedAnywhere(p, tag);
+      if (!found) {
+        out.fail("the scene must hold an object tagged \"" + tag + "\"");
+        return;
+      }
+      (rules.checkObject(*found, "", out), ...);
+    };
+    kind_.contentChecks.push_back({std::string(), check});
+    return *this;
+  }
+  /// A content rule of the kind's own, for what the rules above cannot say; `check(part,
+  /// out)` calls out.fail(...) for each thing wrong.
+  template <class F>
+  KindBuilder& rule(F check) {
+    kind_.contentChecks.push_back(
+        {std::string(), [check](const Part& p, RuleReport& out) { check(static_cast<const T&>(p), out); }});
     return *this;
   }
   KindBuilder& handler(std::string name, void (T::*fn)()) {
@@ -251,6 +339,19 @@ class KindBuilder {
   }
 
  private:
+  template <class V, class R>
+  void addRule(const std::string& name, V T::*member, const R& rule) {
+    if constexpr (rules::ValueRule<R>) {
+      static_assert(std::is_arithmetic_v<V>, "value rules are for numeric fields");
+      kind_.valueChecks.push_back({name, [member, rule](const Part& p) {
+                                     return rules::checkValue(double(static_cast<const T&>(p).*member), rule);
+                                   }});
+    } else {
+      static_assert(rules::FieldContentRule<R, V>, "this rule does not apply to a field of this type");
+      kind_.contentChecks.push_back(
+          {name, [member, rule](const Part& p, RuleReport& out) { rule.check(static_cast<const T&>(p).*member, out); }});
+    }
+  }
   Registry& registry_;
   KindInfo& kind_;
 };
@@ -292,6 +393,7 @@ class Registry {
     static_assert(std::is_same_v<V, int32_t> || std::is_same_v<V, bool> || std::is_same_v<V, double> ||
                       std::is_same_v<V, std::string>,
                   "shared values are integers, flags, numbers or text");
+    if (sharedValue(name)) throw RegistrationError("the shared value '" + name + "' is registered twice");
     SharedEntry e;
     e.name = std::move(name);
     e.start = std::move(start);

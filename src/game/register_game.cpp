@@ -1,0 +1,16 @@
+// The one list of the game's folders. Each folder's registration.h is its one entry point.
+#include "game/register_game.h"
+
+#include "demo/registration.h"
+#include "route/registration.h"
+#include "state/registration.h"
+
+namespace terminus {
+
+void registerGame(Registry& r) {
+  state::registerAll(r);
+  route::registerAll(r);
+  demo::registerAll(r);
+}
+
+}  // namespace terminus
