@@ -1,7 +1,8 @@
 // terminus check-content: loads the asset manifest, both builds and every scene in them
-// (and any other scene file in content/scenes), reports every error, then applies the
-// content rules to each scene that loaded. Exit 0 when all is well, 3 when something does
-// not load, 1 when everything loads but a rule fails.
+// (and any other scene file in content/scenes), reports every error, then runs over each
+// scene that loaded the content rules its parts declared at registration and the builds'
+// own rules. Exit 0 when all is well, 3 when something does not load, 1 when everything
+// loads but a rule fails.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "app/commands.h"
 #include "engine/build_table.h"
+#include "engine/content_check.h"
 #include "engine/host.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_paths.h"
@@ -20,17 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// One check of what the scripts expect of a scene that loaded ("the bus level holds 20
-/// levels"); it adds a line to `problems` per thing that is wrong.
-struct ContentRule {
+/// One check of what a build expects of a scene in it; it adds a line to `problems` per
+/// thing that is wrong. What scripts need of their scenes is declared with the scripts.
+struct BuildRule {
   const char* name;
   std::function<void(const std::string& flow, const BuildTable::Entry& entry, const Scene& scene,
                      std::vector<std::string>& problems)>
       check;
 };
 
-const std::vector<ContentRule>& contentRules() {
-  static const std::vector<ContentRule> rules = {
+const std::vector<BuildRule>& buildRules() {
+  static const std::vector<BuildRule> rules = {
       {"the scene's own name is its name in the build",
        [](const std::string&, const BuildTable::Entry& entry, const Scene& scene, std::vector<std::string>& problems) {
          if (scene.name() != entry.name)
@@ -51,6 +53,19 @@ void badContent(Tally& t, const std::string& what) {
   ++t.badContent;
   std::fflush(stdout);  // keep the report in order when both go to one place
   std::fprintf(stderr, "%s\n", what.c_str());
+}
+
+// The scene's declared content rules join `problems`; each is printed as
+// "<label> (<file>): <object path>: <Kind>.<field>: <what is wrong>".
+void reportRules(const std::string& label, const Scene& scene, const Registry& registry,
+                 std::vector<std::string>& problems, Tally& t) {
+  for (const auto& f : checkContentRules(scene, registry))
+    problems.push_back(f.objectPath + ": " + f.kind + (f.field.empty() ? "" : "." + f.field) + ": " + f.message);
+  std::fflush(stdout);
+  for (const auto& p : problems) std::fprintf(stderr, "%s (%s): %s\n", label.c_str(), scene.sourcePath().c_str(), p.c_str());
+  t.ruleFailures += int(problems.size());
+  std::printf("ok   %-22s %s, %zu objects%s\n", label.c_str(), scene.sourcePath().c_str(), scene.objectsInOrder().size(),
+              problems.empty() ? "" : " (rules failed)");
 }
 
 // Every clip and material file the manifest names must be inside the content folder and
@@ -103,13 +118,8 @@ int runCheckContent(const Options& o) {
         continue;
       }
       std::vector<std::string> problems;
-      for (const auto& rule : contentRules()) rule.check(flow, entry, *scene, problems);
-      std::fflush(stdout);
-      for (const auto& p : problems)
-        std::fprintf(stderr, "%s (%s): %s\n", label.c_str(), scene->sourcePath().c_str(), p.c_str());
-      t.ruleFailures += int(problems.size());
-      std::printf("ok   %-22s %s, %zu objects%s\n", label.c_str(), scene->sourcePath().c_str(),
-                  scene->objectsInOrder().size(), problems.empty() ? "" : " (rules failed)");
+      for (const auto& rule : buildRules()) rule.check(flow, entry, *scene, problems);
+      reportRules(label, *scene, host.registry(), problems, t);
     }
   }
 
@@ -124,9 +134,10 @@ int runCheckContent(const Options& o) {
     if (checked.count(rel)) continue;
     ++t.scenes;
     std::string error;
-    if (auto scene = loader.load(file, -1, error))
-      std::printf("ok   %-22s %s, %zu objects\n", "(no build)", rel.c_str(), scene->objectsInOrder().size());
-    else
+    if (auto scene = loader.load(file, -1, error)) {
+      std::vector<std::string> problems;
+      reportRules("(no build)", *scene, host.registry(), problems, t);
+    } else
       badContent(t, "(no build): " + error);
   }
 

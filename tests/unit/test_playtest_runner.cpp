@@ -15,6 +15,7 @@
 
 #include "engine/playtest/value.h"
 
+#include "run_terminus.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -27,34 +28,17 @@ const fs::path kFixtures = fs::path(TERMINUS_TEST_FIXTURES) / "playtest";
 
 std::string script(const char* name) { return (kFixtures / name).string(); }
 
-struct RunResult {
-  int exitCode = -1;
-  std::vector<std::string> lines;  // standard output
-  std::string out;
-};
-
 /// A folder of its own for each test, removed afterwards.
 using TempDir = terminus::test::TempFolder;
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+using terminus::test::quoted;
+using terminus::test::RunResult;
 
 /// Runs `terminus playtest FILES...` with `extra` arguments (and environment prefix `env`).
 RunResult runPlaytest(const std::vector<std::string>& files, const TempDir& dir, const std::string& extra,
-             const std::string& env = "") {
-  std::string cmd = env + " " + quoted(TERMINUS_BINARY) + " playtest";
-  for (auto& f : files) cmd += " " + quoted(f);
-  fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
-  cmd += " " + extra + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-  int status = std::system(cmd.c_str());
-  RunResult r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(out);
-  std::stringstream all;
-  all << in.rdbuf();
-  r.out = all.str();
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) r.lines.push_back(line);
-  return r;
+                      const std::string& env = "") {
+  std::string args = "playtest";
+  for (auto& f : files) args += " " + quoted(f);
+  return terminus::test::runTerminus(args + " " + extra, dir.path, env);
 }
 
 RunResult runPlaytest(const std::vector<std::string>& files, const TempDir& dir) {
