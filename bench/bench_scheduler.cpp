@@ -3,6 +3,7 @@
 // workloads are `terminus bench-scheduler W1|W2|W4`; figures in docs/performance.md.
 #include <benchmark/benchmark.h>
 
+#include "engine/frame_loop.h"
 #include "engine/host.h"
 #include "platform/scene_script.h"
 
@@ -10,7 +11,6 @@ using namespace terminus;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
 
 /// One endless run, waking every `period` seconds of game time.
 class Looper : public SceneScript {
@@ -35,6 +35,7 @@ class Starter : public SceneScript {
 
 struct Bench {
   Host host{HostOptions{.withKits = false}};
+  FrameLoop loop{host.engine()};
   Starter* starter = nullptr;
 
   /// A scene of `loopers` objects whose runs wake every `period` s, and one Starter.
@@ -56,7 +57,7 @@ void BM_WakeDueRuns(benchmark::State& state) {
   const int n = int(state.range(0));
   Bench b(n, 0.5);
   for (auto _ : state)
-    for (int f = 0; f < 30; ++f) b.host.engine().frame(kFrame);
+    b.loop.run(30);
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_WakeDueRuns)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -65,7 +66,7 @@ BENCHMARK(BM_WakeDueRuns)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 void BM_FrameWithNothingDue(benchmark::State& state) {
   const int n = int(state.range(0));
   Bench b(n, 1e6);
-  for (auto _ : state) b.host.engine().frame(kFrame);
+  for (auto _ : state) b.loop.step();
 }
 BENCHMARK(BM_FrameWithNothingDue)->Arg(0)->Arg(10000)->Arg(100000);
 

@@ -12,6 +12,7 @@
 
 #include "app/commands.h"
 #include "engine/host.h"
+#include "engine/frame_loop.h"
 #include "engine/kit.h"
 #include "game/register_game.h"
 #include "platform/scene_script.h"
@@ -21,7 +22,6 @@ namespace terminus::app {
 namespace {
 
 constexpr int kFrames = 3600;
-constexpr double kFrameSeconds = 1.0 / 60.0;
 
 /// W1 / W4: one endless run per object, a tick every half second of game time.
 class BenchTicker : public SceneScript {
@@ -112,11 +112,12 @@ int runBenchScheduler(const Options&, const std::string& name) {
   engine.clock().setTimeScale(w->timeScale);
   engine.startScene(std::move(scene));
 
+  FrameLoop loop(engine);
   std::vector<int64_t> wall(kFrames);
   size_t peakPending = 0;
   for (int f = 0; f < kFrames; ++f) {
     auto t0 = std::chrono::steady_clock::now();
-    engine.frame(kFrameSeconds);
+    loop.step();
     auto t1 = std::chrono::steady_clock::now();
     wall[f] = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
     peakPending = std::max(peakPending, engine.scheduler().liveRuns());

@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "app/session.h"
+#include "backends/headless/headless_game.h"
 #include "engine/scene_loader.h"
 #include "platform/ui_button.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double kDemoSeconds = 12.0;       // game time played: the whole route and a little
 constexpr double kBellAt = 1.0;             // game time at which a passenger rings the bell
-constexpr double kFrameSeconds = 1.0 / 60;  // the headless frame clock
 constexpr const char* kDemoScene = "scenes/demo.json";
 
 }  // namespace
@@ -36,8 +36,7 @@ int runDemo(const Options& o) {
   engine.startScene(std::move(scene));
 
   bool rang = false;
-  uint64_t frames = 0;
-  while (engine.clock().time() < kDemoSeconds) {
+  auto ringTheBell = [&] {
     if (!rang && engine.clock().time() >= kBellAt) {
       rang = true;
       // Pressed as the player would: queued, then handled in step 2 of the next frame.
@@ -50,9 +49,9 @@ int runDemo(const Options& o) {
           log.warning("DEMO", "the bell did not ring: " + *refused);
       });
     }
-    engine.frame(kFrameSeconds);
-    ++frames;
-  }
+  };
+  HeadlessGame game(engine, {.beforeFrame = ringTheBell});
+  const uint64_t frames = game.playUntil(kDemoSeconds, UINT64_MAX);
   char summary[96];
   std::snprintf(summary, sizeof summary, "played %llu frames, %.2f s of game time",
                 static_cast<unsigned long long>(frames), engine.clock().time());

@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/session.h"
+#include "backends/headless/headless_game.h"
 #include "backends/sdl/windowed_game.h"
 #include "engine/build_table.h"
 #include "engine/scene_loader.h"
@@ -14,7 +15,6 @@ namespace terminus::app {
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60;  // the headless frame clock
 constexpr int kDefaultHeadlessFrames = 600;
 constexpr int kDefaultScreenshotFrames = 60;  // one second of game time at the fixed clock
 
@@ -55,8 +55,8 @@ int runHeadless(const Options& o) {
   SceneLoader loader(engine, o.content);
   std::optional<BuildTable> build;
   if (!startFirstScene(o, engine, session.host->log(), loader, build)) return kBadContent;
-  const int frames = o.frames > 0 ? o.frames : kDefaultHeadlessFrames;
-  for (int i = 0; i < frames; ++i) engine.frame(kFrameSeconds);
+  HeadlessGame game(engine);
+  game.play(uint64_t(o.frames > 0 ? o.frames : kDefaultHeadlessFrames));
   engine.shutdown();
   return kOk;
 }

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/hook_call.h"
+#include "platform/invariant.h"
 #include "platform/scene_script.h"
 
 namespace terminus {
@@ -67,6 +68,13 @@ std::optional<std::string> Engine::loadNow(const LoadRequest& request) {
 }
 
 void Engine::frame(double unscaledSeconds) {
+  // A hook that ran a frame of its own would re-enter every phase of this one.
+  if (!invariant(!inFrame_, "Engine::frame is not called from inside a frame")) return;
+  struct InFrame {
+    bool& flag;
+    explicit InFrame(bool& f) : flag(f) { flag = true; }
+    ~InFrame() { flag = false; }
+  } inFrame(inFrame_);
   FaultScope top(&faults_, nullptr, "frame");
   // 1. Clock.
   clock_.beginFrame(unscaledSeconds);

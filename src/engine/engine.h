@@ -103,6 +103,7 @@ class Engine : public Runtime {
   std::vector<std::function<void()>> uiActions_;
   std::optional<LoadRequest> pendingLoad_;
   Nanos accumulator_ = 0;
+  bool inFrame_ = false;
   uint64_t physicsSteps_ = 0;
 };
 

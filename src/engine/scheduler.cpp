@@ -1,11 +1,11 @@
 #include "engine/scheduler.h"
 
-#include <cassert>
 
 #include "engine/fault_log.h"
 #include "engine/hook_call.h"
 #include "platform/registry.h"
 #include "platform/content_fault.h"
+#include "platform/invariant.h"
 #include "platform/scene_script.h"
 
 namespace terminus {
@@ -97,7 +97,10 @@ void Scheduler::resume(uint32_t slot) {
 void Scheduler::suspend(TimedSequence::promise_type& p, Nanos delay, const char* where) {
   p.where = where;
   uint32_t slot = p.run.index;
-  if (slot >= runs_.size() || runs_[slot].generation != p.run.generation || !runs_[slot].live) return;
+  // Only a run that is executing can suspend, and an executing run owns its slot.
+  if (!invariant(slot < runs_.size() && runs_[slot].generation == p.run.generation, "a suspending run owns its slot"))
+    return;
+  if (!runs_[slot].live) return;  // ended (its object hidden) during this very step
   push(timeBase() + delay, slot, p.run.generation, false);
 }
 
@@ -116,7 +119,7 @@ void Scheduler::scheduleCall(SceneScript& owner, const MethodInfo& method, Nanos
 
 void Scheduler::endRunsOf(SceneScript& owner) {
   uint32_t slot = owner.firstRun_;
-  while (slot != kNone && slot < runs_.size() && runs_[slot].owner == &owner) {
+  while (slot != kNone && invariant(slot < runs_.size() && runs_[slot].owner == &owner, "a script's run list holds its own runs")) {
     uint32_t next = runs_[slot].next;
     Run& r = runs_[slot];
     if (r.live) {
@@ -183,7 +186,8 @@ void Scheduler::clear() {
 
 void Wait::await_suspend(std::coroutine_handle<TimedSequence::promise_type> h) const noexcept {
   auto& p = h.promise();
-  if (p.scheduler) p.scheduler->suspend(p, delay, where);
+  // start() hands every run to the scheduler before its first step, so a wait always has one.
+  if (invariant(p.scheduler != nullptr, "a waiting sequence was started by start()")) p.scheduler->suspend(p, delay, where);
 }
 
 void TimedSequence::promise_type::unhandled_exception() noexcept {

@@ -30,6 +30,16 @@ namespace terminus {
 class SceneScript;
 class Scheduler;
 
+namespace detail {
+template <class... Args>
+struct FirstIsScript : std::false_type {};
+template <class First, class... Rest>
+struct FirstIsScript<First, Rest...>
+    : std::bool_constant<std::derived_from<std::remove_pointer_t<std::remove_cvref_t<First>>, SceneScript>> {};
+}  // namespace detail
+template <class... Args>
+concept StartsWithScript = detail::FirstIsScript<Args...>::value;
+
 class [[nodiscard]] TimedSequence {
  public:
   struct promise_type {
@@ -44,6 +54,14 @@ class [[nodiscard]] TimedSequence {
     template <class Self, class... Args>
       requires std::derived_from<std::remove_cvref_t<Self>, SceneScript>
     explicit promise_type(Self* self, Args&&...) : owner(self) {}
+    // Anything else: a free function or a static member returning TimedSequence.
+    template <class... Args>
+      requires(!StartsWithScript<Args...>)
+    explicit promise_type(Args&&...) {
+      static_assert(sizeof...(Args) < 0,
+                    "a TimedSequence must be a (non-static) member function of a SceneScript: the script owns "
+                    "its runs, and its object's hiding ends them");
+    }
 
     TimedSequence get_return_object() {
       return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));

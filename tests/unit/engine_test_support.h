@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_loop.h"
 #include "engine/host.h"
 #include "platform/scene_script.h"
 
 namespace terminus::test {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kFixedFrameSeconds;
 
 /// A Host with no kits, and the scene under construction.
 struct EngineFixture {

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/frame_loop.h"
 #include "engine/host.h"
 #include "platform/scene.h"
 
 namespace terminus::test {
 
-constexpr double kKitFrame = 1.0 / 60.0;
+constexpr double kKitFrame = kFixedFrameSeconds;
 
 struct KitFixture {
   Host host;

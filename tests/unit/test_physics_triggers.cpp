@@ -1,6 +1,7 @@
 // Trigger volumes: which events come, in which step, to whom, and in what order.
 #include <gtest/gtest.h>
 
+#include "engine/frame_loop.h"
 #include "test_physics_support.h"
 
 using namespace terminus;
@@ -262,7 +263,7 @@ TEST_F(TriggerTest, TimeScaleZeroRunsNoStepAndReportsNothing) {
   Vec3 before = crate.position();
   engine().clock().setTimeScale(0);
   crate.setPosition({0, 0, 0});  // into the gate, but no step sees it
-  for (int i = 0; i < 60; ++i) engine().frame(1.0 / 60);
+  for (int i = 0; i < 60; ++i) engine().frame(kFixedFrameSeconds);
   EXPECT_EQ(engine().physicsSteps(), stepsBefore);
   EXPECT_TRUE(events.empty());
   EXPECT_NE(crate.position(), before);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/frame_loop.h"
 #include "engine/desktop_opener.h"
 #include "engine/host.h"
 #include "engine/sound_kit.h"
@@ -21,7 +22,7 @@ using namespace terminus;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kFixedFrameSeconds;
 
 /// A Host with every kit (the sound kit advances sources) and a scene built in code.
 struct PartsFixture : ::testing::Test {

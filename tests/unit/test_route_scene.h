@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_loop.h"
 #include "engine/host.h"
 #include "game/register_game.h"
 #include "platform/anim_controller.h"
@@ -34,7 +35,7 @@ inline std::string stationClip(int index) {
 
 struct RouteScene {
   static constexpr int kPassengers = 9;
-  static constexpr double kFrame = 1.0 / 60.0;
+  static constexpr double kFrame = kFixedFrameSeconds;
 
   Host host{HostOptions{.registerGame = registerGame}};
   std::unique_ptr<Scene> building = host.engine().newScene("route", 1);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/frame_loop.h"
 #include "engine/build_table.h"
 #include "engine/host.h"
 #include "engine/scene_loader.h"
@@ -432,7 +433,7 @@ TEST(SceneBuilds, IndexNameAndReloadResolveInTheBuild) {
 
   // A reload asked by the running scene builds it again from its build index...
   f.engine().scene()->reload();
-  f.engine().frame(1.0 / 60);
+  f.engine().frame(kFixedFrameSeconds);
   EXPECT_EQ(f.engine().scene()->name(), "Level");
   EXPECT_EQ(probe(*f.engine().scene(), "Level").begun, 1);  // a fresh scene, begun once
 
@@ -443,7 +444,7 @@ TEST(SceneBuilds, IndexNameAndReloadResolveInTheBuild) {
   f.engine().startScene(std::move(loose));
   Scene* before = f.engine().scene();
   before->reload();
-  f.engine().frame(1.0 / 60);
+  f.engine().frame(kFixedFrameSeconds);
   ASSERT_NE(f.engine().scene(), nullptr);
   EXPECT_EQ(f.engine().scene()->name(), "Loose");
   EXPECT_EQ(f.engine().scene()->buildIndex(), -1);
@@ -467,7 +468,7 @@ TEST(SceneBuilds, AFailedLoadKeepsTheRunningSceneAndSaysWhy) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.logged);
     f.engine().requestLoad(r.request);  // as a script would, mid-game
-    f.engine().frame(1.0 / 60);
+    f.engine().frame(kFixedFrameSeconds);
     EXPECT_EQ(f.engine().scene(), menu);
     const auto& lines = f.host.log().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "engine/frame_loop.h"
 #include "engine/host.h"
 #include "engine/scene_loader.h"
 #include "platform/autopilot.h"
@@ -41,7 +42,7 @@ TEST(VehiclePrefabs, BusAndJeepLoadAndStandOnAllFourWheels) {
   fs::remove_all(root);
   ASSERT_TRUE(scene) << error;
   host.engine().startScene(std::move(scene));
-  for (int i = 0; i < 60; ++i) host.engine().frame(1.0 / 60);
+  for (int i = 0; i < 60; ++i) host.engine().frame(kFixedFrameSeconds);
 
   Scene& s = *host.engine().scene();
   for (const char* name : {"Bus", "Jeep"}) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/frame_loop.h"
 #include "engine/host.h"
 #include "platform/box_collider.h"
 #include "platform/rigid_body.h"
@@ -67,7 +68,7 @@ struct VehicleScene {
   void start() { engine().startScene(std::move(building)); }
   double now() { return engine().clock().time(); }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) engine().frame(1.0 / 60);
+    for (int i = 0; i < n; ++i) engine().frame(kFixedFrameSeconds);
   }
   void seconds(double s) { frames(int(std::lround(s * 60))); }
   /// Frames until `done` holds or `limit` game seconds pass; the seconds it took.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_loop.h"
 #include "engine/host.h"
 #include "engine/physics/physics_kit.h"
 #include "platform/box_collider.h"
@@ -104,7 +105,7 @@ TriggerWorkload::~TriggerWorkload() = default;
 
 void TriggerWorkload::run(int frames) {
   auto t0 = Clock::now();
-  for (int f = 0; f < frames; ++f) state_->host.engine().frame(1.0 / 60.0);
+  FrameLoop(state_->host.engine()).run(uint64_t(frames));
   state_->loopSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/build_table.h"
 #include "engine/data_dir.h"
 #include "engine/fault_log.h"
+#include "engine/frame_loop.h"
 #include "engine/hook_call.h"
 #include "engine/host.h"
 #include "engine/playtest/play_script.h"
@@ -214,7 +215,7 @@ class FileRun {
   // -- time ------------------------------------------------------------------------------
 
   void frame() {
-    engine().frame(frameTime_);
+    loop_.step();
     // A pressed key goes up again after the frame it went down in.
     for (Key k : pressed_) engine().input().release(k);
     pressed_.clear();
@@ -442,7 +443,8 @@ class FileRun {
   Engine::SceneSource buildSource_;
   fs::path fixtureFile_;
   std::set<fs::path> assetRoots_;
-  double frameTime_ = 1.0 / 60.0;
+  double frameTime_ = kFixedFrameSeconds;
+  FrameLoop loop_{host_.engine(), {.frameSeconds = [this] { return frameTime_; }}};
   std::vector<Key> pressed_;
   std::vector<Pending> pending_;
   uint64_t nextAction_ = 0;

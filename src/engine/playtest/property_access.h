@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/frame_loop.h"
 #include "engine/playtest/subject.h"
 #include "engine/playtest/value.h"
 
@@ -31,7 +32,7 @@ struct ReadContext {
   Engine& engine;
   PrefsStore& prefs;
   const Logger& log;
-  double frameTime = 1.0 / 60.0;  ///< the runner's fixed frame time, seconds
+  double frameTime = kFixedFrameSeconds;  ///< the runner's fixed frame time, seconds
 };
 
 /// The subject's value now, or null and `error` saying why it cannot be read (no object at
