@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "engine/data_dir.h"
+#include "engine/link_config.h"
 #include "game/register_game.h"
 
 namespace terminus::app {
@@ -28,6 +29,7 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
   SqlitePrefsStore* view = out.store;
   out.host->engine().setCheckpoint([view] { view->checkpoint(); });
   if (!view->persistent()) log.warning("STORE", "progress is kept in memory this run and will not be saved");
+  configureLinks(out.host->engine().links(), o.content, log);
   if (auto error = out.host->engine().assets().loadManifest(o.content / "assets.json")) {
     log.error("CONTENT", *error);
     return error;

@@ -26,17 +26,6 @@ bool isWebLink(std::string_view url) {
   return Links::allowed(url) && (startsWith(url, "http://") || startsWith(url, "https://"));
 }
 
-// A JSON pointer token: '~' and '/' escaped as the pointer syntax wants.
-std::string pointerTo(std::string_view key) {
-  std::string out = "/";
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 DesktopOpener::DesktopOpener(Logger& log, Options options) : log_(log), options_(std::move(options)) {}
@@ -120,35 +109,9 @@ void DesktopOpener::reap() {
 }
 
 std::optional<MarketPages> DesktopOpener::loadMarketPages(const std::filesystem::path& file, std::string& error) {
-  using nlohmann::json;
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return std::nullopt;
-  }
-  json doc = json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
-    error = file.string() + ": is not valid JSON";
-    return std::nullopt;
-  }
-  if (!doc.is_object()) {
-    error = file.string() + ": expected an object of market:// links to their https pages";
-    return std::nullopt;
-  }
-  MarketPages pages;
-  for (auto& [key, value] : doc.items()) {
-    std::string where = file.string() + ": " + pointerTo(key) + ": ";
-    if (!startsWith(key, "market://") || !Links::allowed(key)) {
-      error = where + "expected a market:// link as the key";
-      return std::nullopt;
-    }
-    if (!value.is_string() || !isWebLink(value.get<std::string>())) {
-      error = where + "expected an http:// or https:// page as the value";
-      return std::nullopt;
-    }
-    pages.emplace(key, value.get<std::string>());
-  }
-  return pages;
+  auto config = loadLinkConfig(file, error);
+  if (!config) return std::nullopt;
+  return std::move(config->marketPages);
 }
 
 }  // namespace terminus

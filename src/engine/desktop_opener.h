@@ -14,13 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/link_config.h"
+
 namespace terminus {
 
 class Links;
 class Logger;
-
-/// market:// link -> the https page a desktop opens for it.
-using MarketPages = std::map<std::string, std::string, std::less<>>;
 
 class DesktopOpener {
  public:
@@ -48,8 +47,8 @@ class DesktopOpener {
   /// The link the program is given for `url`, or nothing and `why`.
   std::optional<std::string> desktopForm(std::string_view url, std::string& why) const;
 
-  /// Reads a JSON object of market:// links to http(s) pages. Nothing and `error` (naming
-  /// the file and the JSON pointer) when the file is unreadable or any entry is wrong.
+  /// The market pages of a links file (engine/link_config.h). Nothing and `error` (naming
+  /// the file and the JSON pointer) when the file is unreadable or anything in it is wrong.
   static std::optional<MarketPages> loadMarketPages(const std::filesystem::path& file, std::string& error);
 
  private:

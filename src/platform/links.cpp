@@ -1,5 +1,7 @@
 #include "platform/links.h"
 
+#include "platform/content_fault.h"
+
 namespace terminus {
 
 bool Links::allowed(std::string_view url) {
@@ -8,6 +10,16 @@ bool Links::allowed(std::string_view url) {
   for (std::string_view scheme : {"http://", "https://", "market://"})
     if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) return true;
   return false;
+}
+
+bool Links::openRole(std::string_view role) {
+  auto it = roles_.find(role);
+  if (it == roles_.end()) {
+    reportContentFault("no link is configured for '" + std::string(role) + "'" +
+                       (unavailable_.empty() ? std::string() : " (" + unavailable_ + ")"));
+    return false;
+  }
+  return open(it->second);
 }
 
 bool Links::open(std::string_view url) {

@@ -9,6 +9,7 @@
 
 #include "engine/frame_loop.h"
 #include "engine/desktop_opener.h"
+#include "engine/link_config.h"
 #include "engine/host.h"
 #include "engine/sound_kit.h"
 #include "platform/renderer.h"
@@ -595,39 +596,61 @@ TEST_F(OpenerTest, AProgramThatCannotStartOrFailsIsLogged) {
   EXPECT_TRUE(logged("the opener exited with status 3 for 'https://example.com/f'"));
 }
 
-TEST_F(OpenerTest, MarketPagesFileIsCheckedEntryByEntry) {
+TEST_F(OpenerTest, TheLinksFileIsCheckedEntryByEntry) {
   auto write = [&](const std::string& text) {
     auto path = dir / "links.json";
     std::ofstream(path) << text;
     return path;
   };
   std::string error;
-  auto good = DesktopOpener::loadMarketPages(
-      write(R"({"market://details?id=a": "https://example.com/a", "market://details?id=b": "http://example.com/b"})"),
-      error);
+  auto good = loadLinkConfig(write(R"({"links": {"thisGame": "market://details?id=a", "developer": "https://example.com/d"},
+                                       "marketPages": {"market://details?id=a": "https://example.com/a"}})"),
+                             error);
   ASSERT_TRUE(good) << error;
-  EXPECT_EQ(good->at("market://details?id=a"), "https://example.com/a");
-  EXPECT_EQ(good->size(), 2u);
+  EXPECT_EQ(good->roles.at("thisGame"), "market://details?id=a");
+  EXPECT_EQ(good->roles.size(), 2u);
+  EXPECT_EQ(good->marketPages.at("market://details?id=a"), "https://example.com/a");
 
   struct Case {
     const char* text;
     const char* error;  // after the file name
   };
   Case cases[] = {
-      {"{", ": is not valid JSON"},
-      {"[]", ": expected an object of market:// links to their https pages"},
-      {R"({"https://x/y": "https://example.com"})", ": /https:~1~1x~1y: expected a market:// link as the key"},
-      {R"({"market://a": "javascript:1"})", ": /market:~1~1a: expected an http:// or https:// page as the value"},
-      {R"({"market://a": 5})", ": /market:~1~1a: expected an http:// or https:// page as the value"},
+      {"{", ": not valid JSON: line 1, column 2"},
+      {"[]", ": : expected an object with \"links\" and \"marketPages\""},
+      {R"({"links": {}, "pages": {}})", ": /pages: expected \"links\" or \"marketPages\""},
+      {R"({"links": {"a": "https://x", "a": "https://y"}})", ": /links: the key \"a\" appears twice"},
+      {R"({"links": {"thisGame": "file:///etc/passwd"}})", ": /links/thisGame: expected an http://, https:// or market:// link"},
+      {R"({"marketPages": {"https://x/y": "https://example.com"}})",
+       ": /marketPages/https:~1~1x~1y: expected a market:// link as the key"},
+      {R"({"marketPages": {"market://a": "javascript:1"}})",
+       ": /marketPages/market:~1~1a: expected an http:// or https:// page as the value"},
+      {R"({"marketPages": {"market://a": 5}})", ": /marketPages/market:~1~1a: expected a link, got 5"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto path = write(c.text);
-    EXPECT_FALSE(DesktopOpener::loadMarketPages(path, error));
-    EXPECT_EQ(error, path.string() + c.error);
+    EXPECT_FALSE(loadLinkConfig(path, error));
+    EXPECT_EQ(error.substr(0, path.string().size() + std::string(c.error).size()), path.string() + c.error);
   }
   EXPECT_FALSE(DesktopOpener::loadMarketPages(dir / "absent.json", error));
   EXPECT_EQ(error, (dir / "absent.json").string() + ": cannot be read");
+}
+
+TEST_F(OpenerTest, ARoleOpensItsConfiguredLinkAndAnUnknownOneIsAContentFaultThatOpensNothing) {
+  std::filesystem::create_directories(dir / "config");
+  std::ofstream(dir / "config" / "links.json") << R"({"links": {"thisGame": "https://example.com/game"}})";
+  Links links;
+  configureLinks(links, dir, log);
+  EXPECT_TRUE(links.openRole("thisGame"));
+  EXPECT_FALSE(links.openRole("jeepRate"));
+  EXPECT_EQ(links.opened(), std::vector<std::string>{"https://example.com/game"});
+
+  // Without a file nothing opens, and the reason is logged once.
+  Links none;
+  configureLinks(none, dir / "elsewhere", log);
+  EXPECT_FALSE(none.openRole("thisGame"));
+  EXPECT_TRUE(logged("config/links.json does not exist in the content folder"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/data_dir.h"
 #include "engine/fault_log.h"
 #include "engine/frame_loop.h"
+#include "engine/link_config.h"
 #include "engine/hook_call.h"
 #include "engine/host.h"
 #include "engine/playtest/play_script.h"
@@ -113,6 +114,7 @@ class FileRun {
   /// once before the first scene from that folder.
   bool loadAssets(const fs::path& root, std::string& error) {
     if (!assetRoots_.insert(root).second) return true;
+    configureLinks(engine().links(), root, host_.log());
     fs::path manifest = root / "assets.json";
     if (!fs::exists(manifest)) return true;
     if (auto e = engine().assets().loadManifest(manifest)) {
