@@ -38,7 +38,10 @@ bool startFirstScene(const Options& o, Engine& engine, Logger& log, const SceneL
   }
   // Loads by index or name from here on resolve in the flow's build, --scene or not.
   engine.setSceneSource(makeSceneSource(loader, *build));
-  if (o.scene.empty()) return !engine.loadNow(LoadRequest{LoadRequest::Kind::Index, 0, {}});
+  if (o.scene.empty()) {
+    const std::optional<std::string> failed = engine.loadNow(LoadRequest{.kind = LoadRequest::Kind::Index, .index = 0});
+    return !failed.has_value();
+  }
   auto scene = loader.load(o.scene, -1, error);
   if (!scene) {
     log.error("CONTENT", error);

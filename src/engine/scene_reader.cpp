@@ -115,8 +115,9 @@ class Reader {
 
   // id, tag, active and transform: what an object and a prefab instance both may set (an
   // override, all but the id: ids belong to the file that declares the object).
-  void readCommon(const json& j, const Where& w, int scope, ObjectModel& node, bool withId = true) {
-    if (auto it = j.find("id"); withId && it != j.end()) declareId(*it, w.at("id"), scope, node);
+  enum class Ids { Declared, NotHere };
+  void readCommon(const json& j, const Where& w, int scope, ObjectModel& node, Ids ids = Ids::Declared) {
+    if (auto it = j.find("id"); ids == Ids::Declared && it != j.end()) declareId(*it, w.at("id"), scope, node);
     if (auto it = j.find("tag"); it != j.end()) {
       if (it->is_string())
         node.tag = it->get<std::string>();
@@ -316,7 +317,7 @@ class Reader {
     if (!j.contains("kind")) {
       checkKeys(j, w, {"path", "tag", "active", "transform"},
                 "an object override (or give \"kind\" to set a part's fields)");
-      readCommon(j, w, scope, *target, false);
+      readCommon(j, w, scope, *target, Ids::NotHere);
       return;
     }
     const KindInfo* kind = findKind(j, w);

@@ -58,8 +58,8 @@ void Scheduler::unlink(uint32_t slot) {
   r.prev = r.next = kNone;
 }
 
-void Scheduler::push(Nanos due, uint32_t slot, uint32_t generation, bool call) {
-  queue_.push(Entry{due, nextOrder_++, clock_.frame(), slot, generation, call});
+void Scheduler::push(Nanos due, Due what, uint32_t slot, uint32_t generation) {
+  queue_.push(Entry{due, nextOrder_++, clock_.frame(), slot, generation, what == Due::Call});
 }
 
 void Scheduler::start(TimedSequence seq, SceneScript& owner, const char* startedIn) {
@@ -101,7 +101,7 @@ void Scheduler::suspend(TimedSequence::promise_type& p, Nanos delay, const char*
   if (!invariant(slot < runs_.size() && runs_[slot].generation == p.run.generation, "a suspending run owns its slot"))
     return;
   if (!runs_[slot].live) return;  // ended (its object hidden) during this very step
-  push(timeBase() + delay, slot, p.run.generation, false);
+  push(timeBase() + delay, Due::Run, slot, p.run.generation);
 }
 
 void Scheduler::scheduleCall(SceneScript& owner, const MethodInfo& method, Nanos delay) {
@@ -114,7 +114,7 @@ void Scheduler::scheduleCall(SceneScript& owner, const MethodInfo& method, Nanos
     slot = uint32_t(calls_.size() - 1);
   }
   calls_[slot] = Call{owner.handle(), &method};
-  push(timeBase() + delay, slot, 0, true);
+  push(timeBase() + delay, Due::Call, slot);
 }
 
 void Scheduler::endRunsOf(SceneScript& owner) {

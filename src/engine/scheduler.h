@@ -72,7 +72,7 @@ class Scheduler {
     uint64_t frame;  // clock frame in which it was scheduled
     uint32_t slot;
     uint32_t generation;
-    bool call;
+    bool call;  // a delayed call (slot in calls_), else a sequence run (slot in runs_)
     bool operator>(const Entry& o) const { return due != o.due ? due > o.due : order > o.order; }
   };
 
@@ -81,7 +81,8 @@ class Scheduler {
   void link(uint32_t slot, SceneScript& owner);
   void unlink(uint32_t slot);
   void resume(uint32_t slot);
-  void push(Nanos due, uint32_t slot, uint32_t generation, bool call);
+  enum class Due { Run, Call };
+  void push(Nanos due, Due what, uint32_t slot, uint32_t generation = 0);
 
   GameClock& clock_;
   ScriptLookup lookup_;

@@ -19,7 +19,7 @@ class Registry;
 struct LoadRequest {
   enum class Kind { Index, Name, Reload } kind = Kind::Index;
   int index = 0;
-  std::string name;
+  std::string name{};
 };
 
 class Runtime {

@@ -21,12 +21,50 @@ struct Preset {
   Vec3 frontRight, rearRight;  // hub centres at rest; the left side mirrors them
 };
 
-constexpr Preset kBus{11000, 16500, 66000, 40000, 1100, 4.0f, 70, 15, 35, 70,
-                      0.5f, 0.35f, 0.25f, 24, 0.45f, 0.35f, 1.1f, 0.08f, false, true,
-                      {1.05f, -1.15f, 3.4f}, {1.05f, -1.15f, -2.6f}};
-constexpr Preset kJeep{1600, 8500, 16000, 9000, 150, 0.45f, 100, 25, 35, 140,
-                       0.4f, 0.35f, 0.25f, 30, 0.45f, 0.35f, 1.4f, 0.15f, true, true,
-                       {0.8f, -0.55f, 1.35f}, {0.8f, -0.55f, -1.35f}};
+constexpr Preset kBus{.mass = 11000,
+                      .engineForce = 16500,
+                      .brakeForce = 66000,
+                      .handbrakeForce = 40000,
+                      .rollingResistance = 1100,
+                      .drag = 4.0f,
+                      .topSpeed = 70,
+                      .reverseTopSpeed = 15,
+                      .maxSteerAngle = 35,
+                      .steerSpeed = 70,
+                      .wheelRadius = 0.5f,
+                      .restLength = 0.35f,
+                      .travel = 0.25f,
+                      .stiffness = 24,
+                      .damping = 0.45f,
+                      .compression = 0.35f,
+                      .frictionSlip = 1.1f,
+                      .rollInfluence = 0.08f,
+                      .driveFront = false,
+                      .driveRear = true,
+                      .frontRight = {1.05f, -1.15f, 3.4f},
+                      .rearRight = {1.05f, -1.15f, -2.6f}};
+constexpr Preset kJeep{.mass = 1600,
+                       .engineForce = 8500,
+                       .brakeForce = 16000,
+                       .handbrakeForce = 9000,
+                       .rollingResistance = 150,
+                       .drag = 0.45f,
+                       .topSpeed = 100,
+                       .reverseTopSpeed = 25,
+                       .maxSteerAngle = 35,
+                       .steerSpeed = 140,
+                       .wheelRadius = 0.4f,
+                       .restLength = 0.35f,
+                       .travel = 0.25f,
+                       .stiffness = 30,
+                       .damping = 0.45f,
+                       .compression = 0.35f,
+                       .frictionSlip = 1.4f,
+                       .rollInfluence = 0.15f,
+                       .driveFront = true,
+                       .driveRear = true,
+                       .frontRight = {0.8f, -0.55f, 1.35f},
+                       .rearRight = {0.8f, -0.55f, -1.35f}};
 
 const Preset& presetOf(VehiclePreset p) { return p == VehiclePreset::Jeep ? kJeep : kBus; }
 

@@ -1,7 +1,6 @@
 #include "route/passengers_controller.h"
 
 #include "platform/rigid_body.h"
-#include "route/passenger_plan.h"
 #include "state/saved_keys.h"
 
 namespace terminus {
@@ -119,8 +118,12 @@ void PassengersController::closeDoors() {
 void PassengersController::holdBus() { object().part<RigidBody>().setKinematic(true); }
 void PassengersController::releaseBus() { object().part<RigidBody>().setKinematic(false); }
 
-void PassengersController::seatTriggers(bool on) {
-  for (int i = 0; i <= 8; ++i) sittingCubes[i]->setActive(on);
+void PassengersController::seatTriggersOn() {
+  for (int i = 0; i <= 8; ++i) sittingCubes[i]->setActive(true);
+}
+
+void PassengersController::seatTriggersOff() {
+  for (int i = 0; i <= 8; ++i) sittingCubes[i]->setActive(false);
 }
 
 void PassengersController::announce(int index) {
@@ -200,7 +203,7 @@ void PassengersController::ActiveWalk_3() {
 TimedSequence PassengersController::PickupPassengers() {
   start(ChangeCamPositions());
   holdBus();
-  seatTriggers(true);
+  seatTriggersOn();
   co_await wait(0.5);
 
   doorOpenSound->play();
@@ -226,11 +229,11 @@ TimedSequence PassengersController::PickupPassengers() {
   for (int i = counter; i < counter + size; ++i) placePassenger(i);
   co_await wait(2);
 
-  seatTriggers(false);
+  seatTriggersOff();
 }
 
 TimedSequence PassengersController::Pick_2Passengers() {
-  seatTriggers(true);
+  seatTriggersOn();
   start(ChangeCamPositions());
   holdBus();
   co_await wait(0.2);
@@ -258,11 +261,11 @@ TimedSequence PassengersController::Pick_2Passengers() {
   for (int i = lastEntries(size); i < passengers.size(); ++i) placePassenger(i);
   co_await wait(2);
 
-  seatTriggers(false);
+  seatTriggersOff();
 }
 
 TimedSequence PassengersController::Pick_3Passengers() {
-  seatTriggers(true);
+  seatTriggersOn();
   start(ChangeCamPositions());
   holdBus();
   co_await wait(0.5);
@@ -288,7 +291,7 @@ TimedSequence PassengersController::Pick_3Passengers() {
   resumeMusic();
   co_await wait(2);
 
-  seatTriggers(false);
+  seatTriggersOff();
 }
 
 TimedSequence PassengersController::ChangeCamPositions() {
@@ -307,28 +310,27 @@ TimedSequence PassengersController::ChangeCamPositions() {
 
 // -- alighting and completion ---------------------------------------------------------------
 
-TimedSequence PassengersController::dropTwo(bool holdBeforeCamera, double firstWait, int first, int second,
-                                            int stopIndex) {
-  if (holdBeforeCamera) {
+TimedSequence PassengersController::dropOff(DropOff stop) {
+  if (stop.order == DropOff::Order::HoldThenCamera) {
     holdBus();
     start(ChangeDropCam());
   } else {
     start(ChangeDropCam());
     holdBus();
   }
-  co_await wait(firstWait);
+  co_await wait(stop.doorsAfter);
 
   openDoors();
   co_await wait(1);
 
   doorOpenSound->play();
   gameplaySound->stop();
-  bringPassengerOut(first);
-  bringPassengerOut(second);
+  bringPassengerOut(stop.first);
+  bringPassengerOut(stop.second);
   co_await wait(8);
 
-  switchPassengerOff(first);
-  switchPassengerOff(second);
+  switchPassengerOff(stop.first);
+  switchPassengerOff(stop.second);
   doorOpenSound->play();
   co_await wait(0.5);
 
@@ -336,22 +338,27 @@ TimedSequence PassengersController::dropTwo(bool holdBeforeCamera, double firstW
   releaseBus();
   co_await wait(3);
 
-  announce(plan::announcementIndex(plan::Stop(stopIndex), level()));
+  announce(plan::announcementIndex(stop.announces, level()));
   co_await wait(2);
 
   resumeMusic();
 }
 
 TimedSequence PassengersController::DropPassengers_1() {
-  return dropTwo(true, 0.5, 0, 1, int(plan::Stop::Drop));
+  return dropOff({.doorsAfter = 0.5, .first = 0, .second = 1, .announces = plan::Stop::Drop});
 }
 
 TimedSequence PassengersController::DropPassengers_2() {
-  return dropTwo(true, 0.1, 2, 3, int(plan::Stop::Drop2));
+  return dropOff({.doorsAfter = 0.1, .first = 2, .second = 3, .announces = plan::Stop::Drop2});
 }
 
+// The last two passengers of the level, whoever they are.
 TimedSequence PassengersController::DropPassengers_3() {
-  return dropTwo(false, 0.1, lastEntries(2), lastEntries(2) + 1, int(plan::Stop::Drop3));
+  return dropOff({.order = DropOff::Order::CameraThenHold,
+                  .doorsAfter = 0.1,
+                  .first = lastEntries(2),
+                  .second = lastEntries(2) + 1,
+                  .announces = plan::Stop::Drop3});
 }
 
 TimedSequence PassengersController::DropPassengers_Final() {

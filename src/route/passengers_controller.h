@@ -9,6 +9,7 @@
 #include "platform/scene_script.h"
 #include "platform/sound_source.h"
 #include "platform/waypoint_path.h"
+#include "route/passenger_plan.h"
 #include "state/menu_manager_state.h"
 #include "state/passengers_controller_state.h"
 #include "state/timer_state.h"
@@ -75,7 +76,8 @@ class PassengersController : public SceneScript, public PassengersControllerStat
   void closeDoors();
   void holdBus();
   void releaseBus();
-  void seatTriggers(bool on);
+  void seatTriggersOn();
+  void seatTriggersOff();
   void announce(int index);
   void resumeMusic();
   void placePassenger(int i);
@@ -92,8 +94,17 @@ class PassengersController : public SceneScript, public PassengersControllerStat
   bool hasPassenger(int i) const { return i >= 0 && i < passengers.size(); }
   /// The last `n` entries of `passengers`, as [first, first + n).
   int lastEntries(int n) const { return passengers.size() - n; }
+  /// One drop-off stop of two passengers.
+  struct DropOff {
+    enum class Order { HoldThenCamera, CameraThenHold };
+    Order order = Order::HoldThenCamera;  ///< holding the bus and the stop camera, in this order
+    double doorsAfter = 0.1;              ///< seconds before the doors open
+    int first = 0;                        ///< the two passengers who get off
+    int second = 1;
+    plan::Stop announces = plan::Stop::Drop;
+  };
   /// A drop-off stop: hold, doors, two passengers out and back off, announcement.
-  TimedSequence dropTwo(bool holdBeforeCamera, double firstWait, int first, int second, int stopIndex);
+  TimedSequence dropOff(DropOff stop);
 };
 
 }  // namespace terminus
