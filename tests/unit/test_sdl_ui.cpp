@@ -9,7 +9,7 @@
 
 #include "backends/sdl/input_bridge.h"
 #include "backends/sdl/scene_draw_list.h"
-#include "backends/sdl/ui_layout.h"
+#include "engine/ui_layout.h"
 #include "engine_test_support.h"
 #include "platform/sprite.h"
 #include "platform/text_label.h"
@@ -19,8 +19,8 @@
 namespace terminus::test {
 namespace {
 
-using sdl::UiCanvas;
-using sdl::UiItem;
+using terminus::UiCanvas;
+using terminus::UiItem;
 
 TEST(SdlUiCanvas, TheReferenceCanvasFitsEvenlyAndCentred) {
   struct Case {
@@ -38,7 +38,7 @@ TEST(SdlUiCanvas, TheReferenceCanvasFitsEvenlyAndCentred) {
     EXPECT_FLOAT_EQ(canvas.scale, c.scale);
     EXPECT_FLOAT_EQ(canvas.left, c.left);
     EXPECT_FLOAT_EQ(canvas.top, c.top);
-    sdl::UiRect r = canvas.place({100, 50, 240, 64});
+    UiRect r = canvas.place({100, 50, 240, 64});
     EXPECT_FLOAT_EQ(r.x, c.left + 100 * c.scale);
     EXPECT_FLOAT_EQ(r.y, c.top + 50 * c.scale);
     EXPECT_FLOAT_EQ(r.w, 240 * c.scale);
@@ -76,7 +76,7 @@ struct SdlUi : ::testing::Test, EngineFixture {
   }
   /// Lays the UI out as the overlay would for a framebuffer this size.
   void layout(int width = 1280, int height = 720, float pixelsPerUnit = 1) {
-    items = sdl::layoutUi(list.uiParts(), UiCanvas::fit(width, height), {});
+    items = layoutUi(list.uiParts(), UiCanvas::fit(width, height), {});
     input.setUi(&items, pixelsPerUnit, pixelsPerUnit, list.sceneSerial());
   }
   void mouse(Uint32 type, int x, int y) {

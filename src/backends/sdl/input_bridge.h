@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backends/sdl/ui_layout.h"
+#include "engine/ui_layout.h"
 #include "platform/handle.h"
 #include "platform/input.h"
 

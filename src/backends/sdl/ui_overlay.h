@@ -16,7 +16,7 @@
 
 #include "backends/sdl/font.h"
 #include "backends/sdl/gl_api.h"
-#include "backends/sdl/ui_layout.h"
+#include "engine/ui_layout.h"
 #include "platform/assets.h"
 
 namespace terminus {

@@ -1,4 +1,4 @@
-#include "backends/sdl/ui_layout.h"
+#include "engine/ui_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "platform/text_label.h"
 #include "platform/ui_button.h"
 
-namespace terminus::sdl {
+namespace terminus {
 
 UiCanvas UiCanvas::fit(int pixelWidth, int pixelHeight) {
   UiCanvas c;
@@ -74,4 +74,4 @@ const UiItem* buttonAt(const std::vector<UiItem>& items, float x, float y) {
   return nullptr;
 }
 
-}  // namespace terminus::sdl
+}  // namespace terminus

@@ -16,13 +16,11 @@
 #include <vector>
 
 namespace terminus {
+
 class Part;
 class Sprite;
 class TextLabel;
 class UiButton;
-}  // namespace terminus
-
-namespace terminus::sdl {
 
 struct UiRect {
   float x = 0, y = 0, w = 0, h = 0;
@@ -64,4 +62,4 @@ std::vector<UiItem> layoutUi(const std::vector<Part*>& parts, const UiCanvas& ca
 /// clicks, so a button shows through them.
 const UiItem* buttonAt(const std::vector<UiItem>& items, float x, float y);
 
-}  // namespace terminus::sdl
+}  // namespace terminus
