@@ -11,6 +11,7 @@
 #include <SDL_mixer.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
