@@ -513,9 +513,10 @@ struct OpenerTest : ::testing::Test {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }
-  /// Collect every opener, as the windowed loop does once a frame.
+  /// Collect every opener, as the windowed loop does once a frame, however long they take;
+  /// the limit only ends a test whose opener hung.
   void reapAll(DesktopOpener& o) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (o.running() > 0 && std::chrono::steady_clock::now() < deadline) {
       o.reap();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

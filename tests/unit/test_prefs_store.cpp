@@ -336,10 +336,11 @@ TEST_F(StoreTest, AFolderInPlaceOfTheFileIsMovedAside) {
 
 TEST_F(StoreTest, LaterBreakagesNeverOverwriteEarlierOnes) {
   // Names the store might pick during this test are taken by other files already: only the
-  // -shm name, so the whole set must move on to a counter together.
+  // -shm name, so the whole set must move on to a counter together. They cover ten minutes,
+  // far longer than the test may run (CTest stops it after five), however busy the machine.
   std::time_t now = std::time(nullptr);
   std::vector<fs::path> decoys;
-  for (std::time_t t = now - 1; t <= now + 30; ++t) {
+  for (std::time_t t = now - 1; t <= now + 600; ++t) {
     decoys.push_back(dir.path / ("progress.db-shm.broken-" + stampAt(t)));
     writeBytes(decoys.back(), "decoy");
   }

@@ -37,6 +37,9 @@ std::unique_ptr<SdlSoundOutput> SdlSoundOutput::open(Logger& log, std::filesyste
     return nullptr;
   }
   Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);  // WAV needs none; what is missing stays unread
+  // The mixer marks a paused channel with SDL's millisecond count, and a mark of 0 means
+  // "not paused": until SDL's clock has passed its first millisecond a pause would not hold.
+  while (SDL_GetTicks64() == 0) SDL_Delay(1);
   std::unique_ptr<SdlSoundOutput> out(new SdlSoundOutput(log, std::move(contentRoot)));
   out->owners_.assign(size_t(Mix_AllocateChannels(kFirstChannels)), Handle{});
   const char* driver = SDL_GetCurrentAudioDriver();
@@ -103,6 +106,10 @@ void SdlSoundOutput::start(Handle source, const SoundClip& clip, bool loop, floa
   }
   if (paused_) {
     Mix_Pause(ch);
+    // Mix_Pause takes no lock, so a mix already under way may not see it; Mix_ExpireChannel
+    // does (and keeps "no time limit"), so once it returns that mix is over and every later
+    // one sees the pause. Only then may the volume be given.
+    Mix_ExpireChannel(ch, 0);
     Mix_Volume(ch, mixVolume(volume));
   }
   owners_[size_t(ch)] = source;
