@@ -49,6 +49,19 @@ std::unique_ptr<PrefsStore> openStore(const fs::path& profile, Logger& log, Sqli
   return store;
 }
 
+/// The content folder of a scene or build file outside the game's content: the nearest folder
+/// at or above the file's own that holds an asset manifest, else the file's own folder. So a
+/// fixture laid out like the game's content (assets.json, builds/, scenes/, prefabs/) works
+/// from any of its files.
+fs::path contentFolderOf(const fs::path& file) {
+  std::error_code ec;
+  for (fs::path dir = file.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::exists(dir / "assets.json", ec)) return dir;
+    if (dir == dir.root_path()) break;
+  }
+  return file.parent_path();
+}
+
 HostOptions hostOptions(std::unique_ptr<PrefsStore> store, const RunnerConfig& config) {
   return HostOptions{.prefs = std::move(store), .registerGame = config.registerGame};
 }
@@ -127,7 +140,7 @@ class FileRun {
 
   bool ensureBuild(std::string& error) {
     if (build_) return true;
-    fs::path root = buildFile_.empty() ? config_.content : buildFile_.parent_path();
+    fs::path root = buildFile_.empty() ? config_.content : contentFolderOf(buildFile_);
     fs::path file = buildFile_.empty() ? config_.content / "builds" / (flow_ + ".json") : buildFile_;
     if (!loadAssets(root, error)) return false;
     build_ = BuildTable::load(file, error);
@@ -138,8 +151,9 @@ class FileRun {
   }
 
   std::unique_ptr<Scene> loadFixture(const fs::path& file, std::string& error) {
-    if (!loadAssets(file.parent_path(), error)) return nullptr;
-    fixtureLoader_ = std::make_unique<SceneLoader>(engine(), file.parent_path());
+    const fs::path root = contentFolderOf(file);
+    if (!loadAssets(root, error)) return nullptr;
+    fixtureLoader_ = std::make_unique<SceneLoader>(engine(), root);
     return fixtureLoader_->load(file, -1, error);
   }
 
