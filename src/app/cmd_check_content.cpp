@@ -90,6 +90,7 @@ int runCheckContent(const Options& o) {
   host.log().setQuiet(true);  // this command reports on its own
   Engine& engine = host.engine();
   Tally t;
+  std::printf("check-content: content folder %s (%s)\n", o.content.c_str(), o.contentFrom.c_str());
 
   if (auto error = engine.assets().loadManifest(o.content / "assets.json")) badContent(t, *error);
   checkAssetFiles(engine, o.content, t);

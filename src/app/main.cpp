@@ -1,22 +1,24 @@
 // terminus: the game, its headless demo, the play-test runner, the content check and the
 // whole-process benchmarks. See commands.h for the exit codes.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "app/commands.h"
+#include "engine/content_dir.h"
 
+using namespace terminus;
 using namespace terminus::app;
 
 int main(int argc, char** argv) {
   CLI::App cli{"terminus: a bus route and jeep checkpoint driving game"};
   cli.set_version_flag("--version", std::string("terminus ") + TERMINUS_VERSION);
   Options o;
-  o.content = TERMINUS_SOURCE_CONTENT;
-  if (const char* env = std::getenv("TERMINUS_CONTENT")) o.content = env;
   std::string profile, content;
   cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)");
-  cli.add_option("--content", content, "Content folder (default: the one the game was built with)");
+  cli.add_option("--content", content,
+                 "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)");
   cli.add_option("--build", o.build, "Which flow to start: bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   cli.add_flag("--headless", o.headless, "Run without a window or sound device");
   cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -49,7 +51,19 @@ int main(int argc, char** argv) {
     return code == 0 ? kOk : kUsage;
   }
   if (!profile.empty()) o.profile = profile;
-  if (!content.empty()) o.content = content;
+  std::string error;
+  const char* env = std::getenv(kContentEnvironment);
+  auto folder = findContent({.option = content,
+                             .environment = env ? env : "",
+                             .executable = runningExecutable(),
+                             .installedRelative = TERMINUS_INSTALLED_CONTENT},
+                            error);
+  if (!folder) {
+    std::fprintf(stderr, "terminus: %s\n", error.c_str());
+    return kBadContent;
+  }
+  o.content = folder->path;
+  o.contentFrom = describe(folder->from);
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!scene.empty()) o.scene = scene;
 
