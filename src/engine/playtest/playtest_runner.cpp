@@ -33,6 +33,13 @@ namespace {
 constexpr double kMaxRunFrames = 10'000'000;
 constexpr int kStallFrames = 3600;
 
+// A build file's content folder: the folder above it when it sits in a content folder's
+// builds/ (as the game's own do), else its own folder.
+fs::path contentFolderOf(const fs::path& buildFile) {
+  fs::path folder = buildFile.parent_path();
+  return folder.filename() == "builds" ? folder.parent_path() : folder;
+}
+
 // Long lists (a whole debug log) print their size and last entries only.
 std::string display(const Value& v) {
   constexpr size_t kShown = 5;
@@ -127,7 +134,7 @@ class FileRun {
 
   bool ensureBuild(std::string& error) {
     if (build_) return true;
-    fs::path root = buildFile_.empty() ? config_.content : buildFile_.parent_path();
+    fs::path root = buildFile_.empty() ? config_.content : contentFolderOf(buildFile_);
     fs::path file = buildFile_.empty() ? config_.content / "builds" / (flow_ + ".json") : buildFile_;
     if (!loadAssets(root, error)) return false;
     build_ = BuildTable::load(file, error);
