@@ -10,11 +10,6 @@
 
 namespace terminus {
 
-namespace {
-// The picker's backward step wraps to entry 2.
-constexpr int kColourVariants = 3;
-}  // namespace
-
 void menus::registerAll(Registry& r) {
   using rules::atLeast;
   using rules::required;
@@ -64,6 +59,7 @@ void menus::registerAll(Registry& r) {
           if (b->interactable) out.fail(entry + " must not be interactable in the scene");
         }
       });
+  constexpr int kColourVariants = 3;  // the picker's backward step wraps to entry 2
   r.add<CarSelection>("CarSelection")
       .field("m", &CarSelection::m)
       .field("t", &CarSelection::t, atLeast(kColourVariants))
