@@ -135,7 +135,8 @@ int runCheckContent(const Options& o) {
     if (checked.count(rel)) continue;
     ++t.scenes;
     std::string error;
-    if (auto scene = loader.load(file, -1, error)) {
+    // By its path in the content folder: the folder itself may be given relative to here.
+    if (auto scene = loader.load(rel, -1, error)) {
       std::vector<std::string> problems;
       reportRules("(no build)", *scene, host.registry(), problems, t);
     } else

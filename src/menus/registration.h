@@ -1,0 +1,8 @@
+#pragma once
+// Registration of the menu scripts: the bus menu with its showroom, and the colour picker.
+namespace terminus {
+class Registry;
+namespace menus {
+void registerAll(Registry& registry);
+}  // namespace menus
+}  // namespace terminus
