@@ -49,6 +49,13 @@ std::unique_ptr<PrefsStore> openStore(const fs::path& profile, Logger& log, Sqli
   return store;
 }
 
+// A build file's content folder: the folder that holds it, or, for one kept in a content
+// folder's builds/ (tests/fixtures/x/builds/jeep.json), the folder above, as in content/.
+fs::path contentFolderOfBuild(const fs::path& buildFile) {
+  fs::path folder = buildFile.parent_path();
+  return folder.filename() == "builds" ? folder.parent_path() : folder;
+}
+
 HostOptions hostOptions(std::unique_ptr<PrefsStore> store, const RunnerConfig& config) {
   return HostOptions{.prefs = std::move(store), .registerGame = config.registerGame};
 }
@@ -127,7 +134,7 @@ class FileRun {
 
   bool ensureBuild(std::string& error) {
     if (build_) return true;
-    fs::path root = buildFile_.empty() ? config_.content : buildFile_.parent_path();
+    fs::path root = buildFile_.empty() ? config_.content : contentFolderOfBuild(buildFile_);
     fs::path file = buildFile_.empty() ? config_.content / "builds" / (flow_ + ".json") : buildFile_;
     if (!loadAssets(root, error)) return false;
     build_ = BuildTable::load(file, error);
