@@ -2,6 +2,8 @@
 #include "game/register_game.h"
 
 #include "demo/registration.h"
+#include "menus/registration.h"
+#include "play/registration.h"
 #include "route/registration.h"
 #include "state/registration.h"
 
@@ -10,6 +12,8 @@ namespace terminus {
 void registerGame(Registry& r) {
   state::registerAll(r);
   route::registerAll(r);
+  play::registerAll(r);
+  menus::registerAll(r);
   demo::registerAll(r);
 }
 
