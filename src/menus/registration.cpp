@@ -1,14 +1,64 @@
-// Registration of the menu scripts, with what each needs of its scene. One line per field
-// and handler.
+// Registration of the menu scripts, with what each needs of its scene. One line per field,
+// handler and rule.
 #include "menus/registration.h"
 
+#include <string>
+
+#include "menus/backtocarselction.h"
+#include "menus/backtomainmenue.h"
 #include "menus/car_selection.h"
+#include "menus/gotocarslection.h"
+#include "menus/gotomodeselection.h"
+#include "menus/level_main.h"
+#include "menus/level_selection.h"
+#include "menus/lockmanager.h"
+#include "menus/lockmanager1.h"
+#include "menus/mainmenuemanagar1.h"
+#include "menus/mainmenumanager.h"
 #include "menus/menu_manager.h"
+#include "menus/nexttolevelselection.h"
+#include "menus/rotate_bus.h"
 #include "platform/registry.h"
 #include "platform/ui_button.h"
 #include "state/saved_keys.h"
+#include "state/scene_list.h"
 
 namespace terminus {
+
+namespace {
+
+// -- jeep flow rules --------------------------------------------------------------------
+
+/// `o` is `outer` or lies below it.
+bool inside(const SceneObject& o, const SceneObject& outer) {
+  for (const SceneObject* at = &o; at; at = at->parent())
+    if (at == &outer) return true;
+  return false;
+}
+
+/// A lock keeps its level closed by taking the presses meant for the level button beneath
+/// it (buttons show through labels and sprites, not through other buttons).
+void locksTakePresses(const Array<ObjectRef>& locks, RuleReport& out) {
+  for (int k = 0; k < locks.size(); ++k)
+    if (locks[k] && !locks[k]->tryPart<UiButton>())
+      out.fail("locks: entry " + std::to_string(k) + " '" + locks[k]->path() +
+               "' must carry a UiButton over its level button, or the locked level still takes presses");
+}
+
+/// The shop opens on vehicle 0 and shows one vehicle at a time.
+void shopOpensOnTheFirstVehicle(const RotateBus& shop, RuleReport& out) {
+  for (int i = 0; i < shop.vehicles.size(); ++i) {
+    const ObjectRef& v = shop.vehicles[i];
+    if (v && v->activeSelf() != (i == 0))
+      out.fail("vehicles: entry " + std::to_string(i) + " '" + v->path() + "' must start " +
+               (i == 0 ? "shown" : "hidden") + ": the shop opens on vehicle 0");
+  }
+  if (shop.coinsImages.size() < shop.vehicles.size())
+    out.fail("coinsImages: needs a price picture for each of the " + std::to_string(shop.vehicles.size()) +
+             " vehicles, has " + std::to_string(shop.coinsImages.size()));
+}
+
+}  // namespace
 
 void menus::registerAll(Registry& r) {
   using rules::atLeast;
@@ -65,6 +115,93 @@ void menus::registerAll(Registry& r) {
       .field("t", &CarSelection::t, atLeast(kColourVariants))
       .handler("changecolor", &CarSelection::changecolor)
       .handler("changecolor1", &CarSelection::changecolor1);
+  // -- the jeep flow: vehicle shop, main menu, level selection and their links -----------
+  r.add<RotateBus>("RotateBus")
+      .field("vehicles", &RotateBus::vehicles, atLeast(keys::kShopCarCount))
+      .field("coinsImages", &RotateBus::coinsImages, required)
+      .field("buyBtn", &RotateBus::buyBtn, required)
+      .field("selectBtn", &RotateBus::selectBtn, required)
+      .field("notEnoughPanel", &RotateBus::notEnoughPanel, required)
+      .field("scoreText", &RotateBus::scoreText, required)
+      .field("scores", &RotateBus::scores)
+      .field("temp", &RotateBus::temp)
+      .handler("NextVehicle", &RotateBus::NextVehicle)
+      .handler("PrevVehicle", &RotateBus::PrevVehicle)
+      .handler("SelectVehicle", &RotateBus::SelectVehicle)
+      .handler("BuyVehicles", &RotateBus::BuyVehicles)
+      .rule(shopOpensOnTheFirstVehicle);
+  r.add<gotocarslection>("gotocarslection")
+      .handler("play", &gotocarslection::play)
+      .handler("rateus", &gotocarslection::rateus)
+      .handler("More", &gotocarslection::More)
+      .handler("racinggame", &gotocarslection::racinggame)
+      .handler("careparking", &gotocarslection::careparking);
+  r.add<gotomodeselection>("gotomodeselection")
+      .field("carselectionoff", &gotomodeselection::carselectionoff, required)
+      .handler("play", &gotomodeselection::play);
+  r.add<backtocarselction>("backtocarselction")
+      .field("modepaneloff", &backtocarselction::modepaneloff, required)
+      .handler("play", &backtocarselction::play);
+  r.add<backtomainmenue>("backtomainmenue")
+      .field("carselection", &backtomainmenue::carselection, required)
+      .handler("play", &backtomainmenue::play)
+      .handler("carparking", &backtomainmenue::carparking)
+      .handler("carracing", &backtomainmenue::carracing);
+  r.add<LevelSelection>("LevelSelection")
+      .field("panal", &LevelSelection::panal, required)
+      .field("L2", &LevelSelection::L2)
+      .field("L3", &LevelSelection::L3)
+      .field("L4", &LevelSelection::L4)
+      .field("L5", &LevelSelection::L5)
+      .field("L6", &LevelSelection::L6)
+      .field("L7", &LevelSelection::L7)
+      .field("L8", &LevelSelection::L8)
+      .field("L9", &LevelSelection::L9)
+      .field("L10", &LevelSelection::L10)
+      .field("L11", &LevelSelection::L11)
+      .field("L12", &LevelSelection::L12)
+      .handler("Setlevelnumber", &LevelSelection::Setlevelnumber);
+  r.add<LevelMain>("LevelMain")
+      .handler("Setlevelnumber", &LevelMain::Setlevelnumber);
+  r.add<lockmanager>("lockmanager")
+      .field("locks", &lockmanager::locks, atLeast(scenes::jeep::kLevelCount))
+      .handler("carracing", &lockmanager::carracing)
+      .handler("carparking", &lockmanager::carparking)
+      .rule([](const lockmanager& m, RuleReport& out) { locksTakePresses(m.locks, out); });
+  r.add<lockmanager1>("lockmanager1")
+      .field<Array<ObjectRef>>("locks", &lockmanager1::locks, atLeast(scenes::jeep::kLevelCount))
+      .rule([](const lockmanager1& m, RuleReport& out) { locksTakePresses(m.locks, out); });
+  r.add<mainmenumanager>("mainmenumanager")
+      .field("MainMenu", &mainmenumanager::MainMenu, required)
+      .field("Mode", &mainmenumanager::Mode, required)
+      .field("LevelSelectionPanal", &mainmenumanager::LevelSelectionPanal, required)
+      .handler("Play", &mainmenumanager::Play)
+      .handler("ModeActive", &mainmenumanager::ModeActive)
+      .handler("LevelSelection", &mainmenumanager::LevelSelection)
+      .handler("SoundOff", &mainmenumanager::SoundOff)
+      .handler("SoundOn", &mainmenumanager::SoundOn)
+      .handler("carracing", &mainmenumanager::carracing)
+      .handler("carparking", &mainmenumanager::carparking);
+  r.add<mainmenuemanagar1>("mainmenuemanagar1")
+      .field("mainmenue1", &mainmenuemanagar1::mainmenue1, required)
+      .field("levelselectionpanel", &mainmenuemanagar1::levelselectionpanel, required)
+      .handler("play", &mainmenuemanagar1::play)
+      .handler("levelselection", &mainmenuemanagar1::levelselection);
+  r.add<nexttolevelselection>("nexttolevelselection")
+      .field("mainmeue", &nexttolevelselection::mainmeue, required)
+      .field("levelselection", &nexttolevelselection::levelselection, required)
+      .field("loadingPanel", &nexttolevelselection::loadingPanel, required)
+      .field("img", &nexttolevelselection::img, required)
+      .handler("play", &nexttolevelselection::play)
+      .handler("LevelSelection", &nexttolevelselection::LevelSelection)
+      .handler("rateus", &nexttolevelselection::rateus)
+      .handler("Not", &nexttolevelselection::Not)
+      .handler("carparking", &nexttolevelselection::carparking)
+      .handler("carracing", &nexttolevelselection::carracing)
+      .rule([](const nexttolevelselection& n, RuleReport& out) {
+        if (n.mainmeue && inside(n.object(), *n.mainmeue))
+          out.fail("mainmeue: the script sits inside the panel that play hides, which would end its way on");
+      });
 }
 
 }  // namespace terminus

@@ -1,5 +1,6 @@
 #pragma once
-// Registration of the menu scripts: the bus menu with its showroom, and the colour picker.
+// Registration of the menu scripts: the bus menu with its showroom and the colour picker;
+// the jeep flow's vehicle shop and menu chain.
 namespace terminus {
 class Registry;
 namespace menus {
