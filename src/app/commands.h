@@ -29,5 +29,6 @@ int runPlaytests(const Options& o, const std::vector<std::string>& files);
 int runCheckContent(const Options& o);
 int runBenchScheduler(const Options& o, const std::string& workload);
 int runBenchTriggers(const Options& o, int volumeScale);
+int runBenchTraffic(const Options& o, int loopPoints);
 
 }  // namespace terminus::app

@@ -37,8 +37,11 @@ int main(int argc, char** argv) {
   int scale = 1;
   auto* benchTrig = cli.add_subcommand("bench-triggers", "Trigger-volume benchmark");
   benchTrig->add_option("--volume-scale", scale, "Multiply the trigger volumes (1, 4, 16)");
+  int loopPoints = 200;
+  auto* benchTraffic = cli.add_subcommand("bench-traffic", "Traffic jam benchmark: 50 cars in each other's sensors");
+  benchTraffic->add_option("--loop-points", loopPoints, "Waypoints of the loop the jam drives round (200)");
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log");
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -72,5 +75,6 @@ int main(int argc, char** argv) {
   if (*check) return runCheckContent(o);
   if (*benchSched) return runBenchScheduler(o, workload);
   if (*benchTrig) return runBenchTriggers(o, scale);
+  if (*benchTraffic) return runBenchTraffic(o, loopPoints);
   return runGame(o);
 }

@@ -6,6 +6,7 @@
 #include "play/registration.h"
 #include "route/registration.h"
 #include "state/registration.h"
+#include "world/registration.h"
 
 namespace terminus {
 
@@ -14,6 +15,7 @@ void registerGame(Registry& r) {
   route::registerAll(r);
   play::registerAll(r);
   menus::registerAll(r);
+  world::registerAll(r);
   demo::registerAll(r);
 }
 

@@ -7,6 +7,11 @@
 #include "menus/backtocarselction.h"
 #include "menus/backtomainmenue.h"
 #include "menus/car_selection.h"
+#include "menus/control_change.h"
+#include "menus/load.h"
+#include "menus/load2.h"
+#include "menus/sound_off.h"
+#include "menus/volumeoff.h"
 #include "menus/gotocarslection.h"
 #include "menus/gotomodeselection.h"
 #include "menus/level_main.h"
@@ -202,6 +207,22 @@ void menus::registerAll(Registry& r) {
         if (n.mainmeue && inside(n.object(), *n.mainmeue))
           out.fail("mainmeue: the script sits inside the panel that play hides, which would end its way on");
       });
+  // -- loading screens and the sound and control toggles --------------------------------
+  r.add<Load>("Load")
+      .field("loading", &Load::loading, required)
+      .field("main", &Load::main, required);
+  r.add<load2>("load2")
+      .field("loading", &load2::loading, required)
+      .field("volumeofff", &load2::volumeofff, required)
+      .handler("wait", &load2::wait);
+  r.add<volumeoff>("volumeoff")
+      .field("volumeOff", &volumeoff::volumeOff)
+      .handler("volumeofF", &volumeoff::volumeofF)
+      .handler("volumeon", &volumeoff::volumeon);
+  r.add<SoundOff>("SoundOff");
+  r.add<Control_change>("Control_change")
+      .handler("changeControl", &Control_change::changeControl)
+      .property("controlnum", [](const Control_change& c) { return c.controlSetting(); });
 }
 
 }  // namespace terminus
