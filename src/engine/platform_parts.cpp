@@ -1,6 +1,7 @@
 // Registration of the engine's own parts that scenes fill by name.
 #include <sstream>
 
+#include "platform/guide_marker.h"
 #include "platform/registry.h"
 #include "platform/renderer.h"
 #include "platform/sound_source.h"
@@ -57,6 +58,12 @@ void registerPlatformParts(Registry& r) {
       .field("argInt", &UiButton::argInt)
       .field("argText", &UiButton::argText)
       .validate([](const UiButton& b) { return b.bindingError(); });
+
+  r.add<GuideMarker>("GuideMarker")
+      .field("order", &GuideMarker::order)
+      .field("label", &GuideMarker::label)
+      .field("arrival", &GuideMarker::arrival)
+      .field("departure", &GuideMarker::departure);
 
   r.add<Sprite>("Sprite")
       .field("visible", &Sprite::visible)
