@@ -23,10 +23,10 @@ namespace {
 constexpr Color kGroundGrey{0.42f, 0.42f, 0.44f, 1};  // collider-only ground boxes
 constexpr Vec3 kAsphalt{0.27f, 0.27f, 0.29f};         // a road without a material
 const Vec3 kTowardSun = normalize(Vec3{-0.45f, 0.78f, -0.42f});
-constexpr Vec3 kSunColor{0.98f, 0.90f, 0.76f};
+constexpr Vec3 kSunColor{0.90f, 0.83f, 0.70f};
 constexpr Vec3 kGroundBounce{0.50f, 0.44f, 0.36f};  // warm light thrown up by the ground
-constexpr float kSkyLightShare = 0.50f;              // how much the sky lights what faces up
-constexpr float kGroundLightShare = 0.30f;           // and the ground what faces down
+constexpr float kSkyLightShare = 0.58f;              // how much the sky lights what faces up
+constexpr float kGroundLightShare = 0.40f;           // and the ground what faces down
 constexpr float kShadowReach = 60;  // m up the sunlight beyond the fitted sphere that still casts
 constexpr float kFogHalfOfFarClip = 0.45f;  // without a fog distance: half hidden at this share of the far clip
 

@@ -45,8 +45,8 @@ class TextureCache;
 /// The sky of a scene without a sky material.
 constexpr Color kDefaultSky{0.55f, 0.70f, 0.86f, 1};
 /// How far from the camera shadows are drawn, m (less when the camera's far clip is nearer).
-constexpr float kShadowDistance = 70;
-constexpr int kShadowMapSize = 2048;
+constexpr float kShadowDistance = 50;
+constexpr int kShadowMapSize = 1024;
 
 /// What one draw() did, for the log and the benchmarks.
 struct RenderStats {
