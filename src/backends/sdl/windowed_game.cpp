@@ -130,7 +130,7 @@ std::optional<std::string> WindowedGame::run() {
   double dt = kFixedFrame;
   double working = 0;  // seconds spent in frames and drawing, without waits for the display
   double walking = 0, submitting = 0;  // of which the scene renderer's walk and GL submission
-  uint64_t drawCalls = 0;
+  uint64_t drawCalls = 0, things = 0, seen = 0;
   for (int frame = 1;; ++frame) {
     const uint64_t began = SDL_GetPerformanceCounter();
     // Steps 1 to 9; SDL's events are read in step 2 through the input poll.
@@ -144,6 +144,8 @@ std::optional<std::string> WindowedGame::run() {
     walking += renderer_->stats().walkSeconds;
     submitting += renderer_->stats().submitSeconds;
     drawCalls += renderer_->stats().drawCalls;
+    things += renderer_->stats().things;
+    seen += renderer_->stats().seen;
     saveRequestedScreenshot();
     const bool last = input_->quitRequested() || (options_.frames > 0 && frame >= options_.frames);
     if (last && !options_.screenshot.empty()) {
@@ -155,11 +157,12 @@ std::optional<std::string> WindowedGame::run() {
     }
     window_->swap();
     if (last) {
-      char summary[192];
+      char summary[256];
       std::snprintf(summary, sizeof summary,
-                    "%d frames, %.2f ms of work per frame (scene walk %.2f ms, draw submission %.2f ms, %.0f draw calls)",
+                    "%d frames, %.2f ms of work per frame (scene walk %.2f ms, draw submission %.2f ms; %.0f draw "
+                    "calls for %.0f of %.0f things in view)",
                     frame, 1000 * working / frame, 1000 * walking / frame, 1000 * submitting / frame,
-                    double(drawCalls) / frame);
+                    double(drawCalls) / frame, double(seen) / frame, double(things) / frame);
       host_.log().info("WINDOW", summary);
       return std::nullopt;
     }
