@@ -35,11 +35,9 @@ bool GlApi::load(std::string& missing) {
   get(pixelStorei, "glPixelStorei");
   get(readPixels, "glReadPixels");
   get(flush, "glFlush");
-  get(finish, "glFinish");
   get(cullFace, "glCullFace");
   get(frontFace, "glFrontFace");
   get(polygonOffset, "glPolygonOffset");
-  get(colorMask, "glColorMask");
 
   get(createShader, "glCreateShader");
   get(shaderSource, "glShaderSource");

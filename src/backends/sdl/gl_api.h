@@ -32,11 +32,9 @@ struct GlApi {
   PFNGLPIXELSTOREIPROC pixelStorei = nullptr;
   PFNGLREADPIXELSPROC readPixels = nullptr;
   PFNGLFLUSHPROC flush = nullptr;
-  PFNGLFINISHPROC finish = nullptr;
   PFNGLCULLFACEPROC cullFace = nullptr;
   PFNGLFRONTFACEPROC frontFace = nullptr;
   PFNGLPOLYGONOFFSETPROC polygonOffset = nullptr;
-  PFNGLCOLORMASKPROC colorMask = nullptr;
 
   // -- shaders ------------------------------------------------------------------------
   PFNGLCREATESHADERPROC createShader = nullptr;

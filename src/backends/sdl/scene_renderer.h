@@ -50,11 +50,11 @@ constexpr int kShadowMapSize = 1024;
 
 /// What one draw() did, for the log and the benchmarks.
 struct RenderStats {
-  uint32_t things = 0;     ///< instances considered (after activity checks)
-  uint32_t seen = 0;       ///< of those, inside the camera's view
-  uint32_t drawCalls = 0;  ///< GL draw calls, every pass
-  double walkSeconds = 0;  ///< poses, culling and batching: CPU, before any GL call
-  double submitSeconds = 0;///< uploading the instances and issuing the draws (GL's CPU side included)
+  uint32_t things = 0;       ///< what was drawable: active, enabled parts with a place
+  uint32_t seen = 0;         ///< of those, inside the camera's view
+  uint32_t drawCalls = 0;    ///< GL draw calls, every pass
+  double walkSeconds = 0;    ///< poses, culling and batching (and a scene's first meshes), s
+  double submitSeconds = 0;  ///< uploading the instances and issuing the draws, GL's side included, s
 };
 
 class SceneRenderer {
@@ -103,7 +103,6 @@ class SceneRenderer {
   void gatherSprites(const SceneDrawList& list, Vec3 eye, const Frustum& view);
   void pointInstances(GLuint vao, uint32_t first);
   void drawRanges(const std::vector<DrawRange>& ranges, bool cullBackFaces);
-  void shadowPass();
   void skyPass(const Sky& sky, const SceneObject& eye, float fov, float aspect);
   void spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& sky);
 
