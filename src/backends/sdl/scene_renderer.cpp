@@ -437,8 +437,10 @@ void SceneRenderer::gather(const SceneDrawList& list) {
     if (!isFinite(pose.position) || !isFinite(scale)) continue;
     Shape shape = r->shapeKind();
     MeshId mesh = shape == Shape::Capsule ? capsule(r->size.y / r->size.x) : MeshId(shape);
-    batches_.add(mesh, makeInstance(pose, scale, r->drawColor()), pose.position, boundingRadius(*r, scale),
-                 shape != Shape::Plane);
+    // Planes, and anything wider than the shadow's reach (the ground's slabs), cast no shadow.
+    float radius = boundingRadius(*r, scale);
+    batches_.add(mesh, makeInstance(pose, scale, r->drawColor()), pose.position, radius,
+                 shape != Shape::Plane && radius < kShadowDistance);
   }
   for (const auto& [b, node] : list.groundBoxes()) {
     if (!b->activeAndEnabled()) continue;
