@@ -44,9 +44,8 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
   };
   if (!doc.is_object()) return fail("", "expected an object with \"clips\" and \"materials\"");
   struct ClipRow { std::string name, file; double length; };
-  struct MaterialRow { std::string name; Color color; };
   std::vector<ClipRow> clips;
-  std::vector<MaterialRow> materials;
+  std::vector<Material> materials;
   if (doc.contains("clips")) {
     if (!doc["clips"].is_array()) return fail("/clips", "expected an array");
     for (size_t i = 0; i < doc["clips"].size(); ++i) {
@@ -68,23 +67,48 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       const json& m = doc["materials"][i];
       std::string at = "/materials/" + std::to_string(i);
       if (!m.is_object() || !m.contains("name") || !m["name"].is_string()) return fail(at + "/name", "expected a text");
-      Color col;
-      if (m.contains("color")) {
-        const json& c = m["color"];
-        if (!c.is_array() || c.size() < 3 || c.size() > 4) return fail(at + "/color", "expected [r, g, b] or [r, g, b, a]");
+      Material row;
+      row.name = m["name"];
+      std::string bad;  // the pointer and complaint of the first bad colour
+      auto readColor = [&](const char* key) -> std::optional<Color> {
+        if (!m.contains(key)) return std::nullopt;
+        const json& c = m[key];
+        std::string where = at + "/" + key;
+        if (!c.is_array() || c.size() < 3 || c.size() > 4) {
+          bad = fail(where, "expected [r, g, b] or [r, g, b, a]");
+          return std::nullopt;
+        }
         float v[4] = {1, 1, 1, 1};
         for (size_t k = 0; k < c.size(); ++k) {
-          if (!c[k].is_number() || !std::isfinite(c[k].get<double>()))
-            return fail(at + "/color/" + std::to_string(k), "expected a number from 0 to 1");
+          if (!c[k].is_number() || !std::isfinite(c[k].get<double>()) || c[k].get<double>() < 0 ||
+              c[k].get<double>() > 1) {
+            bad = fail(where + "/" + std::to_string(k), "expected a number from 0 to 1");
+            return std::nullopt;
+          }
           v[k] = c[k].get<float>();
         }
-        col = {v[0], v[1], v[2], v[3]};
+        return Color{v[0], v[1], v[2], v[3]};
+      };
+      if (auto c = readColor("color")) row.color = *c;
+      row.horizon = readColor("horizon");
+      row.zenith = readColor("zenith");
+      if (!bad.empty()) return bad;
+      if (m.contains("fogDistance")) {
+        const json& f = m["fogDistance"];
+        if (!f.is_number() || !std::isfinite(f.get<double>()) || f.get<double>() < 0)
+          return fail(at + "/fogDistance", "expected metres, 0 or more");
+        row.fogDistance = f.get<float>();
       }
-      materials.push_back({m["name"], col});
+      materials.push_back(std::move(row));
     }
   }
   for (auto& c : clips) addClip(c.name, c.length, c.file);
-  for (auto& m : materials) addMaterial(m.name, m.color);
+  for (auto& m : materials) {
+    Material& slot = addMaterial(m.name, m.color);
+    slot.horizon = m.horizon;
+    slot.zenith = m.zenith;
+    slot.fogDistance = m.fogDistance;
+  }
   return std::nullopt;
 }
 
