@@ -19,7 +19,8 @@
 //    faults as it runs); `terminus check-content` reports every broken rule with the scene,
 //    the object's path and the field.
 // Content rules look at the scene as its file builds it, whatever is active: level trees
-// and vehicles are switched off in the file and shown by scripts.
+// and vehicles are switched off in the file and shown by scripts. A part the file disables
+// is not checked (a showroom bus keeps its route controller, switched off).
 #include <cstdint>
 #include <optional>
 #include <string>

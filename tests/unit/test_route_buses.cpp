@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/host.h"
+#include "game/register_game.h"
 #include "engine/scene_loader.h"
 #include "platform/rigid_body.h"
 #include "state/menu_manager_state.h"
@@ -64,7 +65,7 @@ TEST(RouteBuses, EveryShippedBusBoardsTheFirstGroupAndDrivesOn) {
     SCOPED_TRACE("bus_" + std::to_string(n));
     TempFolder dir;
     routeWithBus(dir.path, n);
-    Host host;
+    Host host{HostOptions{.registerGame = registerGame}};
     host.log().setQuiet(true);
     host.registry().resetShared();
     MenuManagerState::levelNumber = 19;

@@ -9,6 +9,7 @@
 
 #include "engine/frame_loop.h"
 #include "engine/host.h"
+#include "game/register_game.h"
 #include "engine/scene_loader.h"
 #include "platform/autopilot.h"
 #include "platform/vehicle_controller.h"
@@ -52,7 +53,7 @@ TEST(VehiclePrefabs, BusAndJeepLoadAndStandOnAllFourWheels) {
       {"prefab": "prefabs/jeep_vehicle.json", "transform": {"position": [10, 0.97, 0], "rotation": [0, 90, 0]}})" +
                                             shipped + "]}";
 
-  Host host;
+  Host host{HostOptions{.registerGame = registerGame}};
   ASSERT_FALSE(host.engine().assets().loadManifest(content / "assets.json").has_value());
   SceneLoader loader(host.engine(), root);
   std::string error;
