@@ -12,6 +12,19 @@
 
 namespace terminus {
 
+const char* shapeName(Shape shape) {
+  switch (shape) {
+    case Shape::Box: return "box";
+    case Shape::Plane: return "plane";
+    case Shape::Sphere: return "sphere";
+    case Shape::Cylinder: return "cylinder";
+    case Shape::Capsule: return "capsule";
+    case Shape::Cone: return "cone";
+    case Shape::Wedge: return "wedge";
+  }
+  return "box";
+}
+
 namespace {
 
 std::optional<std::string> checkUnitRange(const char* field, float v) {
@@ -87,19 +100,24 @@ void registerPlatformParts(Registry& r) {
       });
 
   r.add<Renderer>("Renderer")
-      .field("shape", &Renderer::shape)
+      .choice("shape", &Renderer::shape,
+              {{"box", Shape::Box},
+               {"plane", Shape::Plane},
+               {"sphere", Shape::Sphere},
+               {"cylinder", Shape::Cylinder},
+               {"capsule", Shape::Capsule},
+               {"cone", Shape::Cone},
+               {"wedge", Shape::Wedge}})
       .field("size", &Renderer::size)
       .field("material", &Renderer::material)
       .field("color", &Renderer::color)
       .validate([](const Renderer& m) -> std::optional<std::string> {
-        auto shape = shapeFromName(m.shape);
-        if (!shape)
-          return "shape: expected box, plane, sphere, cylinder, capsule, cone or wedge, got '" + m.shape + "'";
         // Only the sizes a shape reads must be above 0 (see platform/renderer.h).
-        bool usesY = *shape != Shape::Plane && *shape != Shape::Sphere;
-        bool usesZ = *shape == Shape::Box || *shape == Shape::Plane || *shape == Shape::Wedge;
+        const Shape shape = m.shape;
+        bool usesY = shape != Shape::Plane && shape != Shape::Sphere;
+        bool usesZ = shape == Shape::Box || shape == Shape::Plane || shape == Shape::Wedge;
         if (!(m.size.x > 0) || (usesY && !(m.size.y > 0)) || (usesZ && !(m.size.z > 0)))
-          return "size: expected above 0 every size that a " + m.shape + " uses";
+          return std::string("size: expected above 0 every size that a ") + shapeName(shape) + " uses";
         return checkRgb("color", m.color);
       });
 

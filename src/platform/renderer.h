@@ -12,9 +12,7 @@
 //   cone      base diameter size.x, height size.y, tip up
 //   wedge     a ramp in the box of size x, y, z: flat underneath, rising from nothing at
 //             -z to the full height size.y at +z (a right-triangle prism)
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/assets.h"
 #include "platform/math.h"
@@ -25,29 +23,17 @@ namespace terminus {
 
 enum class Shape { Box, Plane, Sphere, Cylinder, Capsule, Cone, Wedge };
 
-/// The shapes by the names scenes write; anything else is not a shape.
-inline std::optional<Shape> shapeFromName(std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    Shape shape;
-  };
-  static constexpr Entry kShapes[] = {{"box", Shape::Box},         {"plane", Shape::Plane},     {"sphere", Shape::Sphere},
-                                      {"cylinder", Shape::Cylinder}, {"capsule", Shape::Capsule}, {"cone", Shape::Cone},
-                                      {"wedge", Shape::Wedge}};
-  for (const auto& e : kShapes)
-    if (e.name == name) return e.shape;
-  return std::nullopt;
-}
+/// The name a scene writes for a shape ("box", "wedge").
+const char* shapeName(Shape shape);
 
 class Renderer : public Part {
  public:
-  std::string shape = "box";       ///< one of the names above; the scene loader checks it
+  Shape shape = Shape::Box;        ///< in a scene, one of the names above
   Vec3 size{1, 1, 1};              ///< metres, read per shape as above
   AssetRef<Material> material;     ///< null: drawn in `color` alone
   Vec3 color{1, 1, 1};             ///< tint times the material's colour: red, green, blue, 0 to 1
 
-  /// The shape to draw; an unknown name (caught at load) draws as a box.
-  Shape shapeKind() const { return shapeFromName(shape).value_or(Shape::Box); }
+  Shape shapeKind() const { return shape; }
   /// The colour it is drawn in now: the material's (white without one) times the tint;
   /// alpha is the material's.
   Color drawColor() const {

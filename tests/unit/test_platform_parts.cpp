@@ -393,7 +393,7 @@ TEST_F(PlatformPartsTest, EveryPlatformPartIsRegisteredWithItsFields) {
       {"Sprite", {{"visible", FieldKind::Bool}, {"image", FieldKind::Text}, {"color", FieldKind::Vec3},
                   {"alpha", FieldKind::Float}, {"world", FieldKind::Bool}, {"width", FieldKind::Float},
                   {"height", FieldKind::Float}, {"billboard", FieldKind::Bool}}},
-      {"Renderer", {{"shape", FieldKind::Text}, {"size", FieldKind::Vec3}, {"material", FieldKind::Asset},
+      {"Renderer", {{"shape", FieldKind::Choice}, {"size", FieldKind::Vec3}, {"material", FieldKind::Asset},
                     {"color", FieldKind::Vec3}}},
       {"Road", {{"path", FieldKind::PartRef}, {"points", FieldKind::Array}, {"closed", FieldKind::Bool},
                 {"width", FieldKind::Float}, {"material", FieldKind::Asset}, {"color", FieldKind::Vec3},
@@ -440,30 +440,28 @@ TEST_F(PlatformPartsTest, ValidationRejectsValuesThePartsCannotUse) {
   Case cases[] = {
       {"defaults", [] {}, "Renderer", &r, nullptr},
       {"plane ignores y", [&] {
-         r.shape = "plane";
+         r.shape = Shape::Plane;
          r.size = {4, 0, 4};
        }, "Renderer", &r, nullptr},
-      {"unknown shape", [&] { r.shape = "cube"; }, "Renderer", &r,
-       "shape: expected box, plane, sphere, cylinder, capsule, cone or wedge, got 'cube'"},
       {"a sphere reads only its diameter", [&] {
-         r.shape = "sphere";
+         r.shape = Shape::Sphere;
          r.size = {2, 0, 0};
        }, "Renderer", &r, nullptr},
       {"a capsule needs a height", [&] {
-         r.shape = "capsule";
+         r.shape = Shape::Capsule;
          r.size = {1, 0, 1};
        }, "Renderer", &r, "size: expected above 0 every size that a capsule uses"},
       {"a flat wedge", [&] {
-         r.shape = "wedge";
+         r.shape = Shape::Wedge;
          r.size = {1, 1, 0};
        }, "Renderer", &r, "size: expected above 0 every size that a wedge uses"},
       {"tint", [&] {
-         r.shape = "box";
+         r.shape = Shape::Box;
          r.size = {1, 1, 1};
          r.color = {0.5f, -0.1f, 1};
        }, "Renderer", &r, "color: expected red, green and blue from 0 to 1"},
       {"flat box", [&] {
-         r.shape = "box";
+         r.shape = Shape::Box;
          r.size = {1, 0, 1};
        }, "Renderer", &r,
        "size: expected above 0 every size that a box uses"},
