@@ -15,7 +15,15 @@ int main(int argc, char** argv) {
   o.content = TERMINUS_SOURCE_CONTENT;
   if (const char* env = std::getenv("TERMINUS_CONTENT")) o.content = env;
   std::string profile, content;
-  cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)");
+  // An empty --profile would mean "no profile given": a test run writing into the player's
+  // own data folder. It is refused instead.
+  const CLI::Validator aFolder(
+      [](std::string& value) {
+        return value.empty() ? std::string("an empty folder name would mean the player's own data folder") : std::string();
+      },
+      "DIR");
+  cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)")
+      ->check(aFolder);
   cli.add_option("--content", content, "Content folder (default: the one the game was built with)");
   cli.add_option("--build", o.build, "Which flow to start: bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   cli.add_flag("--headless", o.headless, "Run without a window or sound device");
@@ -37,7 +45,7 @@ int main(int argc, char** argv) {
   benchTrig->add_option("--volume-scale", scale, "Multiply the trigger volumes (1, 4, 16)");
   // Subcommands take the common options too, before or after their name.
   for (auto* sub : {demo, playtest, check, benchSched, benchTrig}) {
-    sub->add_option("--profile", profile, "Folder for the saved progress and the log");
+    sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   }
