@@ -52,7 +52,8 @@ const Case kCases[] = {
        return fill(R"({"name": "Big", "objects": [)",
                    [](std::size_t i) {
                      return R"({"name": "Sign )" + std::to_string(i) +
-                            R"(", "transform": {"position": [1, 2, 3]}, "parts": [{"kind": "TextLabel", "text": "Harbour Street", "fontSize": 24}]})";
+                            R"(", "transform": {"position": [1, 2, 3]}, )"
+                            R"("parts": [{"kind": "TextLabel", "text": "Harbour Street", "fontSize": 24}]})";
                    },
                    "]}", kMaxContentFileBytes);
      }},
@@ -71,7 +72,7 @@ const Case kCases[] = {
     {"32MiB_unknown_keys",
      [] {
        return fill(R"({"objects": [{"name": "A", )",
-                   [](std::size_t i) { return "\"nameeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee" + std::to_string(i) + "\": 0"; },
+                   [](std::size_t i) { return "\"" + std::string(40, 'k') + std::to_string(i) + "\": 0"; },
                    "}]}", kMaxContentFileBytes);
      }},
 };
