@@ -36,14 +36,15 @@ struct RunResult {
   std::string err;
 };
 
-/// Runs terminus windowed with no display but SDL's off-screen one. Mesa leaks at exit,
-/// which is not ours to fix, hence no leak check on this process.
+/// Runs terminus windowed with no display but SDL's off-screen one. Under the sanitizers the
+/// leak check stays on: the sanitize preset points LeakSanitizer at tests/lsan-gl.supp,
+/// which suppresses what the GL driver itself leaks, and nothing else.
 RunResult runWindowed(const TempFolder& dir, const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
   fs::path runtime = dir.path / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " XDG_RUNTIME_DIR=" +
-                    quoted(runtime) + " ASAN_OPTIONS=detect_leaks=0 '" TERMINUS_BINARY "' --profile " +
+                    quoted(runtime) + " '" TERMINUS_BINARY "' --profile " +
                     quoted(dir.path / "profile") + " " + args + " >/dev/null 2>" + quoted(dir.path / "stderr.txt");
   int status = std::system(cmd.c_str());
   RunResult r;
@@ -209,7 +210,7 @@ TEST(SdlWindow, WithoutADisplayTheGameSaysSoInItsOwnWordsAndExitsFour) {
     SCOPED_TRACE(c.what);
     TempFolder dir;
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER " +
-                      std::string(c.env) + " ASAN_OPTIONS=detect_leaks=0 '" TERMINUS_BINARY "' --profile " +
+                      std::string(c.env) + " '" TERMINUS_BINARY "' --profile " +
                       quoted(dir.path / "profile") + " --frames 2 >/dev/null 2>" + quoted(dir.path / "stderr.txt");
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));

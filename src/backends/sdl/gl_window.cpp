@@ -1,6 +1,8 @@
 #include "backends/sdl/gl_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -68,6 +70,24 @@ std::string text(const GlApi& gl, GLenum name) {
   return s ? reinterpret_cast<const char*>(s) : "?";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer looks for leaks at exit, after SDL has unloaded the GL driver: what the
+// driver still held then looks leaked, from a module nobody can name. Under AddressSanitizer
+// the driver stays loaded to the end, so its memory stays reachable and whatever it does
+// leak is named by module (tests/lsan-gl.supp suppresses those).
+void keepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::string_view(info->dlpi_name).find("/dri/") != std::string_view::npos)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keepGlDriverLoaded() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& failure, std::string& error) {
@@ -100,6 +120,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& 
       continue;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    keepGlDriverLoaded();  // loaded by now, context or not
     std::string missing;
     if (context && SDL_GL_MakeCurrent(window, context) == 0 && w->gl_.load(missing) && versionAtLeast(w->gl_, kind)) {
       w->window_ = window;
