@@ -90,6 +90,7 @@ int runCheckContent(const Options& o) {
   host.log().setQuiet(true);  // this command reports on its own
   Engine& engine = host.engine();
   Tally t;
+  std::printf("check-content: content folder %s (%s)\n", o.content.c_str(), o.contentFrom.c_str());
 
   if (auto error = engine.assets().loadManifest(o.content / "assets.json")) badContent(t, *error);
   checkAssetFiles(engine, o.content, t);
@@ -137,7 +138,8 @@ int runCheckContent(const Options& o) {
     if (checked.count(rel)) continue;
     ++t.scenes;
     std::string error;
-    if (auto scene = loader.load(file, -1, error)) {
+    // By its path in the content folder: the folder itself may be given relative to here.
+    if (auto scene = loader.load(rel, -1, error)) {
       std::vector<std::string> problems;
       reportRules("(no build)", *scene, host.registry(), problems, t);
     } else

@@ -72,6 +72,7 @@ int runWindowed(const Options& o) {
   sdl::GameWindowOptions window;
   window.content = o.content;
   window.screenshot = o.screenshot;
+  window.dataFolder = session.dataFolder;
   window.frames = o.frames > 0 ? o.frames : o.screenshot.empty() ? 0 : kDefaultScreenshotFrames;
   std::string error;
   // The window comes first: without one, no scene is started (its scripts would write

@@ -2,7 +2,8 @@
 // The commands of the terminus executable. Exit codes (also in the README):
 //   0 success; 1 a check failed (playtest expectation or a malformed play-test script,
 //   content check, benchmark check); 2 bad command line; 3 bad content (a scene or manifest
-//   that does not load); 4 the platform cannot run the game (no display, no GL 3.3 / GLES 3.0).
+//   that does not load, or no content folder); 4 the platform cannot run the game (no
+//   display, no GL 3.3 / GLES 3.0).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ enum ExitCode : int { kOk = 0, kCheckFailed = 1, kUsage = 2, kBadContent = 3, kN
 
 struct Options {
   std::filesystem::path profile;  // empty: the default data folder
-  std::filesystem::path content;  // the content folder
+  std::filesystem::path content;  // the content folder (engine/content_dir.h: how it is found)
+  std::string contentFrom;        // how it was found, for the log: "installed", "--content", ...
   std::string build = "bus";      // "bus" or "jeep"
   bool headless = false;
   int frames = 0;                 // frames to run (0: headless a default run, windowed until quit)
@@ -29,5 +31,6 @@ int runBenchScheduler(const Options& o, const std::string& workload);
 /// bench-triggers multiplies its 2,000 volumes by 1 to this.
 inline constexpr int kMostVolumeScale = 64;
 int runBenchTriggers(const Options& o, int volumeScale);
+int runBenchTraffic(const Options& o, int loopPoints);
 
 }  // namespace terminus::app

@@ -2,12 +2,15 @@
 // whole-process benchmarks. See commands.h for the exit codes.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "app/commands.h"
+#include "engine/content_dir.h"
 
+using namespace terminus;
 using namespace terminus::app;
 
 namespace {
@@ -41,11 +44,10 @@ int main(int argc, char** argv) {
   CLI::App cli{"terminus: a bus route and jeep checkpoint driving game"};
   cli.set_version_flag("--version", std::string("terminus ") + TERMINUS_VERSION);
   Options o;
-  o.content = TERMINUS_SOURCE_CONTENT;
-  if (const char* env = std::getenv("TERMINUS_CONTENT")) o.content = env;
   std::string profile, content;
   cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)");
-  cli.add_option("--content", content, "Content folder (default: the one the game was built with)");
+  cli.add_option("--content", content,
+                 "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)");
   cli.add_option("--build", o.build, "Which flow to start: bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   cli.add_flag("--headless", o.headless, "Run without a window or sound device");
   cli.add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
@@ -65,8 +67,12 @@ int main(int argc, char** argv) {
   auto* benchTrig = cli.add_subcommand("bench-triggers", "Trigger-volume benchmark");
   benchTrig->add_option("--volume-scale", scale, "Multiply the trigger volumes (1, 4, 16; at most 64)")
       ->check(kDecimal & CLI::Range(1, kMostVolumeScale));
+  int loopPoints = 200;
+  auto* benchTraffic = cli.add_subcommand("bench-traffic", "Traffic jam benchmark: 50 cars in each other's sensors");
+  benchTraffic->add_option("--loop-points", loopPoints, "Waypoints of the loop the jam drives round (200; 3 to 100000)")
+      ->check(kDecimal & CLI::Range(3, 100000));
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log");
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -79,7 +85,19 @@ int main(int argc, char** argv) {
     return code == 0 ? kOk : kUsage;
   }
   if (!profile.empty()) o.profile = profile;
-  if (!content.empty()) o.content = content;
+  std::string error;
+  const char* env = std::getenv(kContentEnvironment);
+  auto folder = findContent({.option = content,
+                             .environment = env ? env : "",
+                             .executable = runningExecutable(),
+                             .installedRelative = TERMINUS_INSTALLED_CONTENT},
+                            error);
+  if (!folder) {
+    std::fprintf(stderr, "terminus: %s\n", error.c_str());
+    return kBadContent;
+  }
+  o.content = folder->path;
+  o.contentFrom = describe(folder->from);
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!scene.empty()) o.scene = scene;
 
@@ -88,5 +106,6 @@ int main(int argc, char** argv) {
   if (*check) return runCheckContent(o);
   if (*benchSched) return runBenchScheduler(o, workload);
   if (*benchTrig) return runBenchTriggers(o, scale);
+  if (*benchTraffic) return runBenchTraffic(o, loopPoints);
   return runGame(o);
 }

@@ -29,6 +29,7 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
   SqlitePrefsStore* view = out.store;
   out.host->engine().setCheckpoint([view] { view->checkpoint(); });
   if (!view->persistent()) log.warning("STORE", "progress is kept in memory this run and will not be saved");
+  log.info("CONTENT", "content folder " + o.content.string() + " (" + o.contentFrom + ")");
   configureLinks(out.host->engine().links(), o.content, log);
   if (auto error = out.host->engine().assets().loadManifest(o.content / "assets.json")) {
     log.error("CONTENT", *error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -132,9 +133,8 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
   json doc;
   if (!text || !parseContentJson(*text, doc, why)) return file.string() + ": " + why;
   struct ClipRow { std::string name, file; double length; };
-  struct MaterialRow { std::string name; Color color; };
   std::vector<ClipRow> clips;
-  std::vector<MaterialRow> materials;
+  std::vector<Material> materials;
   Problems p;
   if (!doc.is_object()) {
     p.add("", "expected an object with \"clips\" and \"materials\"");
@@ -158,11 +158,35 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       if (name && lengthOk) clips.push_back({*name, f, length->get<double>()});
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
-      checkKeys(m, at, {"name", "color"}, "a material", p);
+      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance"}, "a material", p);
+      Material row;
       auto name = readName(m, at, materialNames, "material", p);
-      std::optional<Color> color = Color{};
-      if (auto it = m.find("color"); it != m.end()) color = readColor(*it, at + "/color", p);
-      if (name && color) materials.push_back({*name, *color});
+      bool ok = name.has_value();
+      // A colour, or for a sky its gradient's ends: each left out keeps its default.
+      auto color = [&](const char* key, auto&& store) {
+        if (auto it = m.find(key); it != m.end()) {
+          if (auto c = readColor(*it, pointerKey(at, key), p))
+            store(*c);
+          else
+            ok = false;
+        }
+      };
+      color("color", [&](Color c) { row.color = c; });
+      color("horizon", [&](Color c) { row.horizon = c; });
+      color("zenith", [&](Color c) { row.zenith = c; });
+      if (auto f = m.find("fogDistance"); f != m.end()) {
+        if (f->is_number() && std::isfinite(f->get<double>()) && f->get<double>() >= 0 &&
+            f->get<double>() <= std::numeric_limits<float>::max()) {
+          row.fogDistance = f->get<float>();
+        } else {
+          p.add(at + "/fogDistance", "expected metres, 0 or more, got " + describeJson(*f));
+          ok = false;
+        }
+      }
+      if (ok) {
+        row.name = *name;
+        materials.push_back(std::move(row));
+      }
     });
   }
   if (!p.lines.empty()) {
@@ -171,7 +195,12 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     return error;
   }
   for (auto& c : clips) addClip(c.name, c.length, c.file);
-  for (auto& m : materials) addMaterial(m.name, m.color);
+  for (auto& m : materials) {
+    Material& slot = addMaterial(m.name, m.color);
+    slot.horizon = m.horizon;
+    slot.zenith = m.zenith;
+    slot.fogDistance = m.fogDistance;
+  }
   return std::nullopt;
 }
 

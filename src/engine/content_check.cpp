@@ -25,7 +25,9 @@ std::vector<ContentFinding> checkContentRules(const Scene& scene, const Registry
   for (const SceneObject* object : scene.objectsInOrder()) {
     for (const auto& part : object->parts()) {
       const KindInfo* kind = part->kind();
-      if (!kind) continue;
+      // A part the scene switches off is scenery (a showroom bus's route controller): its
+      // needs are those of the scene that switches it on.
+      if (!kind || !part->enabled()) continue;
       std::vector<const ContentCheck*> checks;
       collectChecks(*kind, registry, checks);
       for (const ContentCheck* c : checks) {

@@ -12,7 +12,7 @@ class Registry;
 class Scene;
 
 /// Every broken content rule of `scene`, in scene order (object, then part, then the
-/// kind's rules in the order they were declared).
+/// kind's rules in the order they were declared). Parts the scene disables are not checked.
 std::vector<ContentFinding> checkContentRules(const Scene& scene, const Registry& registry);
 
 }  // namespace terminus

@@ -22,10 +22,6 @@ namespace {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool isWebLink(std::string_view url) {
-  return Links::allowed(url) && (startsWith(url, "http://") || startsWith(url, "https://"));
-}
-
 }  // namespace
 
 DesktopOpener::DesktopOpener(Logger& log, Options options) : log_(log), options_(std::move(options)) {}

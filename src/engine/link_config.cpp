@@ -8,14 +8,12 @@
 namespace terminus {
 
 namespace {
-
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+}  // namespace
 
 bool isWebLink(std::string_view url) {
   return Links::allowed(url) && (startsWith(url, "http://") || startsWith(url, "https://"));
 }
-
-}  // namespace
 
 std::optional<LinkConfig> loadLinkConfig(const std::filesystem::path& file, std::string& error) {
   using nlohmann::json;

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace terminus {
 
@@ -27,6 +28,9 @@ struct LinkConfig {
   std::map<std::string, std::string, std::less<>> roles;
   MarketPages marketPages;
 };
+
+/// An http:// or https:// link that Links allows: what a desktop's opener may be given.
+bool isWebLink(std::string_view url);
 
 /// Where a content folder keeps its links file, relative to the folder.
 inline constexpr const char* kLinksFile = "config/links.json";

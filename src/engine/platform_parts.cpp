@@ -1,14 +1,29 @@
 // Registration of the engine's own parts that scenes fill by name.
 #include <sstream>
 
+#include "platform/guide_marker.h"
 #include "platform/registry.h"
 #include "platform/renderer.h"
+#include "platform/road.h"
 #include "platform/sound_source.h"
 #include "platform/sprite.h"
 #include "platform/text_label.h"
 #include "platform/ui_button.h"
 
 namespace terminus {
+
+const char* shapeName(Shape shape) {
+  switch (shape) {
+    case Shape::Box: return "box";
+    case Shape::Plane: return "plane";
+    case Shape::Sphere: return "sphere";
+    case Shape::Cylinder: return "cylinder";
+    case Shape::Capsule: return "capsule";
+    case Shape::Cone: return "cone";
+    case Shape::Wedge: return "wedge";
+  }
+  return "box";
+}
 
 namespace {
 
@@ -19,9 +34,14 @@ std::optional<std::string> checkUnitRange(const char* field, float v) {
   return std::string(field) + ": expected a number from 0 to 1, got " + got.str();
 }
 
-std::optional<std::string> checkColor(Vec3 c, float alpha) {
+std::optional<std::string> checkRgb(const char* field, Vec3 c) {
   for (float v : {c.x, c.y, c.z})
-    if (!(v >= 0 && v <= 1)) return "color: expected red, green and blue from 0 to 1";
+    if (!(v >= 0 && v <= 1)) return std::string(field) + ": expected red, green and blue from 0 to 1";
+  return std::nullopt;
+}
+
+std::optional<std::string> checkColor(Vec3 c, float alpha) {
+  if (auto bad = checkRgb("color", c)) return bad;
   return checkUnitRange("alpha", alpha);
 }
 
@@ -58,26 +78,67 @@ void registerPlatformParts(Registry& r) {
       .field("argText", &UiButton::argText)
       .validate([](const UiButton& b) { return b.bindingError(); });
 
+  r.add<GuideMarker>("GuideMarker")
+      .field("order", &GuideMarker::order)
+      .field("label", &GuideMarker::label)
+      .field("arrival", &GuideMarker::arrival)
+      .field("departure", &GuideMarker::departure);
+
   r.add<Sprite>("Sprite")
       .field("visible", &Sprite::visible)
       .field("image", &Sprite::image)
       .field("color", &Sprite::color)
       .field("alpha", &Sprite::alpha)
-      .validate([](const Sprite& s) { return checkColor(s.color, s.alpha); });
+      .field("world", &Sprite::world)
+      .field("width", &Sprite::width)
+      .field("height", &Sprite::height)
+      .field("billboard", &Sprite::billboard)
+      .validate([](const Sprite& s) -> std::optional<std::string> {
+        if (!(s.width > 0)) return "width: expected metres above 0";
+        if (!(s.height > 0)) return "height: expected metres above 0";
+        return checkColor(s.color, s.alpha);
+      });
 
   r.add<Renderer>("Renderer")
-      .field("shape", &Renderer::shape)
+      .choice("shape", &Renderer::shape,
+              {{"box", Shape::Box},
+               {"plane", Shape::Plane},
+               {"sphere", Shape::Sphere},
+               {"cylinder", Shape::Cylinder},
+               {"capsule", Shape::Capsule},
+               {"cone", Shape::Cone},
+               {"wedge", Shape::Wedge}})
       .field("size", &Renderer::size)
       .field("material", &Renderer::material)
+      .field("color", &Renderer::color)
       .validate([](const Renderer& m) -> std::optional<std::string> {
-        auto shape = shapeFromName(m.shape);
-        if (!shape) return "shape: expected box, plane, sphere or cylinder, got '" + m.shape + "'";
         // Only the sizes a shape reads must be above 0 (see platform/renderer.h).
-        bool usesY = *shape == Shape::Box || *shape == Shape::Cylinder;
-        bool usesZ = *shape == Shape::Box || *shape == Shape::Plane;
+        const Shape shape = m.shape;
+        bool usesY = shape != Shape::Plane && shape != Shape::Sphere;
+        bool usesZ = shape == Shape::Box || shape == Shape::Plane || shape == Shape::Wedge;
         if (!(m.size.x > 0) || (usesY && !(m.size.y > 0)) || (usesZ && !(m.size.z > 0)))
-          return "size: expected above 0 every size that a " + m.shape + " uses";
-        return std::nullopt;
+          return std::string("size: expected above 0 every size that a ") + shapeName(shape) + " uses";
+        return checkRgb("color", m.color);
+      });
+
+  r.add<Road>("Road")
+      .field("path", &Road::path)
+      .field("points", &Road::points)
+      .field("closed", &Road::closed)
+      .field("width", &Road::width)
+      .field("material", &Road::material)
+      .field("color", &Road::color)
+      .field("kerbWidth", &Road::kerbWidth)
+      .field("kerbColor", &Road::kerbColor)
+      .field("centreLine", &Road::centreLine)
+      .field("lineColor", &Road::lineColor)
+      .validate([](const Road& road) -> std::optional<std::string> {
+        if (!road.path && road.points.size() < 2) return "points: expected a path or at least two points";
+        if (!(road.width > 0)) return "width: expected metres above 0";
+        if (!(road.kerbWidth >= 0)) return "kerbWidth: expected metres, 0 or more";
+        if (auto bad = checkRgb("color", road.color)) return bad;
+        if (auto bad = checkRgb("kerbColor", road.kerbColor)) return bad;
+        return checkRgb("lineColor", road.lineColor);
       });
 }
 

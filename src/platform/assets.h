@@ -1,6 +1,7 @@
 #pragma once
 // Assets: sound clips and materials, declared in content/assets.json and shared by every
 // scene (they outlive scene loads). Scenes and scripts refer to them by name.
+#include <optional>
 #include <string>
 
 #include "platform/math.h"
@@ -22,11 +23,20 @@ struct Color {
 };
 
 /// A surface look shared by every renderer that names it; changing its colour changes all.
+/// A scene's sky is a material too: its gradient runs from `horizon` to `zenith` (each
+/// `color` when not given, so a plain sky is one colour) and the distance haze fades
+/// toward the horizon colour.
 class Material {
  public:
   std::string name;
   Color color;
-  std::string texture;  // optional, relative to the content folder
+  std::string texture;            // optional, relative to the content folder
+  std::optional<Color> horizon;   // sky: the colour along the horizon
+  std::optional<Color> zenith;    // sky: the colour straight up
+  float fogDistance = 0;          // sky: m at which the haze hides half of a thing; 0: from the far clip
+
+  Color horizonColor() const { return horizon.value_or(color); }
+  Color zenithColor() const { return zenith.value_or(color); }
 };
 
 }  // namespace terminus

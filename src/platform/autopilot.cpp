@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/autopilot_route.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 
 namespace terminus {
@@ -55,8 +57,28 @@ void Autopilot::restart() {
   stopFor_ = -1;
 }
 
+bool Autopilot::takeActiveRoute() {
+  if (route_ && route_->activeAndEnabled()) return true;
+  route_ = nullptr;
+  const Scene* scene = object().scene();
+  if (!scene) return false;
+  for (const SceneObject* o : scene->objectsInOrder()) {
+    auto* route = o->tryPart<AutopilotRoute>();
+    auto* way = o->tryPart<WaypointPath>();
+    if (!route || !way || !route->activeAndEnabled()) continue;
+    route_ = route;
+    path = way;
+    stops = route->stops;
+    if (route->cruiseSpeed > 0) cruiseSpeed = route->cruiseSpeed;
+    restart();
+    return true;
+  }
+  return false;
+}
+
 VehicleInput Autopilot::drive(const AutopilotView& view, float dt) {
   (void)dt;
+  if (followActiveRoute && !takeActiveRoute()) return standStill();
   if (state_ == AutopilotState::Finished) return standStill();
   int n = waypointCount();
   if (n == 0) {

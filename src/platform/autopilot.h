@@ -38,6 +38,10 @@ class Autopilot : public Part {
   float reachRadius = 3;       ///< m: a waypoint counts as reached this close (on the ground plane)
   float lookahead = 6;         ///< m ahead along the path the steering aims at, plus 0.5 s of travel
   bool loop = false;           ///< after the last waypoint, drive on to the first again
+  /// Drive the scene's first active, enabled AutopilotRoute (its WaypointPath and stops),
+  /// looked for again whenever the one it drives is hidden; taking a new one starts it from
+  /// its first waypoint. Without one it stands, without a fault, until one shows.
+  bool followActiveRoute = false;
 
   AutopilotState state() const { return state_; }
   /// "driving", "slowing for stop N" (N: the stop's waypoint index), "held" or "finished".
@@ -57,12 +61,15 @@ class Autopilot : public Part {
   VehicleInput drive(const AutopilotView& view, float dt);
 
  private:
+  /// followActiveRoute: the route to drive now; false when there is none.
+  bool takeActiveRoute();
   Vec3 waypoint(int i) const { return path->waypoint(i); }
   int wrap(int i) const;
   float targetSpeed(const AutopilotView& view, int& limitingStop) const;
   Vec3 aimPoint(Vec3 from, float distance) const;
   void advance(Vec3 position);
 
+  const Part* route_ = nullptr;  // the AutopilotRoute adopted, while followActiveRoute
   AutopilotState state_ = AutopilotState::Driving;
   int next_ = 0;
   int stopFor_ = -1;

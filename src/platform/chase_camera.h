@@ -10,6 +10,12 @@
 // `lookHeight` above the target. The heading and height it starts from are the rig's own,
 // so a script that copies the target's pose to the rig starts the chase there. At time
 // scale 0 it stands still; with no target it does nothing.
+//
+// With `target` left empty and `targetTag` set, it follows the first active object with
+// that tag, found again whenever the one it follows is hidden: a level that switches on
+// one of several vehicles gets a camera behind the one it chose.
+#include <string>
+
 #include "platform/part.h"
 #include "platform/refs.h"
 
@@ -18,6 +24,7 @@ namespace terminus {
 class ChaseCamera : public Part {
  public:
   ObjectRef target;             ///< what to follow (valid while the scene lasts)
+  std::string targetTag;        ///< without a target: follow the first active object with this tag
   float distance = 8;           ///< metres behind the target, along the ground
   float height = 4;             ///< metres above the target
   float lookHeight = 1;         ///< metres above the target's origin that the rig looks at
@@ -27,6 +34,9 @@ class ChaseCamera : public Part {
   void setTarget(SceneObject& o) { target = o; }
   void setDistance(float metres) { distance = metres; }
   void setHeight(float metres) { height = metres; }
+
+  /// Engine only: the object found by `targetTag` (valid while the scene lasts).
+  ObjectRef tagged;
 };
 
 }  // namespace terminus

@@ -19,7 +19,8 @@
 //    faults as it runs); `terminus check-content` reports every broken rule with the scene,
 //    the object's path and the field.
 // Content rules look at the scene as its file builds it, whatever is active: level trees
-// and vehicles are switched off in the file and shown by scripts.
+// and vehicles are switched off in the file and shown by scripts. A part the file disables
+// is not checked (a showroom bus keeps its route controller, switched off).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -143,53 +144,54 @@ struct AtLeast {
 };
 constexpr AtLeast atLeast(int count) { return {count}; }
 
-/// Each object referred to has at least `count` children (unset references are left to
-/// rules::required).
-struct Children {
-  int count;
+/// A rule about each object a field refers to (unset references are left to
+/// rules::required); the rule itself says what it wants of one object in checkObject().
+template <class Rule>
+struct EachObject {
+  template <class V>
+  void check(const V& field, RuleReport& out) const {
+    auto objects = detail::objectsOf(field);
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (objects[i]) static_cast<const Rule&>(*this).checkObject(*objects[i], detail::entryLabel(i, objects.size()), out);
+  }
+};
+
+/// Each object referred to has at least `count` children.
+struct Children : EachObject<Children> {
+  int count = 0;
   void checkObject(const SceneObject& o, const std::string& label, RuleReport& out) const {
     if (o.childCount() < count)
       out.fail(label + "'" + o.path() + "' needs at least " + std::to_string(count) + " children, has " +
                std::to_string(o.childCount()));
   }
-  template <class V>
-  void check(const V& field, RuleReport& out) const {
-    auto objects = detail::objectsOf(field);
-    for (size_t i = 0; i < objects.size(); ++i)
-      if (objects[i]) checkObject(*objects[i], detail::entryLabel(i, objects.size()), out);
-  }
 };
-constexpr Children children(int count) { return {count}; }
+constexpr Children children(int count) {
+  Children c;
+  c.count = count;
+  return c;
+}
 
 /// Each object referred to carries the tag, exactly.
-struct Tagged {
+struct Tagged : EachObject<Tagged> {
   std::string_view tag;
   void checkObject(const SceneObject& o, const std::string& label, RuleReport& out) const {
     if (o.tag() != tag)
       out.fail(label + "'" + o.path() + "' must be tagged \"" + std::string(tag) + "\", is tagged \"" + o.tag() +
                "\"");
   }
-  template <class V>
-  void check(const V& field, RuleReport& out) const {
-    auto objects = detail::objectsOf(field);
-    for (size_t i = 0; i < objects.size(); ++i)
-      if (objects[i]) checkObject(*objects[i], detail::entryLabel(i, objects.size()), out);
-  }
 };
-constexpr Tagged tagged(std::string_view tag) { return {tag}; }
+constexpr Tagged tagged(std::string_view tag) {
+  Tagged t;
+  t.tag = tag;
+  return t;
+}
 
 /// Each object referred to carries a part of kind P.
 template <class P>
-struct Carries {
+struct Carries : EachObject<Carries<P>> {
   void checkObject(const SceneObject& o, const std::string& label, RuleReport& out) const {
     if (!o.template tryPart<P>())
       out.fail(label + "'" + o.path() + "' must carry a " + registeredKindName(out.registry(), typeid(P)));
-  }
-  template <class V>
-  void check(const V& field, RuleReport& out) const {
-    auto objects = detail::objectsOf(field);
-    for (size_t i = 0; i < objects.size(); ++i)
-      if (objects[i]) checkObject(*objects[i], detail::entryLabel(i, objects.size()), out);
   }
 };
 template <class P>
@@ -200,17 +202,11 @@ constexpr Carries<P> carries() {
 /// Every child of each object referred to carries a part of kind P (a path container whose
 /// children are the paths).
 template <class P>
-struct EachChildCarries {
+struct EachChildCarries : EachObject<EachChildCarries<P>> {
   void checkObject(const SceneObject& o, const std::string& label, RuleReport& out) const {
     for (const SceneObject* c : o.children())
       if (!c->template tryPart<P>())
         out.fail(label + "child '" + c->path() + "' must carry a " + registeredKindName(out.registry(), typeid(P)));
-  }
-  template <class V>
-  void check(const V& field, RuleReport& out) const {
-    auto objects = detail::objectsOf(field);
-    for (size_t i = 0; i < objects.size(); ++i)
-      if (objects[i]) checkObject(*objects[i], detail::entryLabel(i, objects.size()), out);
   }
 };
 template <class P>

@@ -1,15 +1,18 @@
 #pragma once
 // Renderer: draws its object's shape with a Material. Materials are shared assets, so a
-// script that changes a material's colour recolours every renderer that names it.
+// script that changes a material's colour recolours every renderer that names it; `color`
+// tints one renderer over its material, so copies of one prefab can differ.
 //
 // Shapes are centred on the object, in its local axes, scaled by the object's localScale:
 //   box       size = full extents x, y, z (metres)
 //   plane     size.x by size.z, facing up (+y); size.y is unused
 //   sphere    diameter size.x
 //   cylinder  diameter size.x, height size.y, upright along y
-#include <optional>
+//   capsule   diameter size.x, height size.y ends included (a shorter one is a sphere)
+//   cone      base diameter size.x, height size.y, tip up
+//   wedge     a ramp in the box of size x, y, z: flat underneath, rising from nothing at
+//             -z to the full height size.y at +z (a right-triangle prism)
 #include <string>
-#include <string_view>
 
 #include "platform/assets.h"
 #include "platform/math.h"
@@ -18,29 +21,25 @@
 
 namespace terminus {
 
-enum class Shape { Box, Plane, Sphere, Cylinder };
+enum class Shape { Box, Plane, Sphere, Cylinder, Capsule, Cone, Wedge };
 
-/// "box", "plane", "sphere" or "cylinder"; anything else is not a shape.
-inline std::optional<Shape> shapeFromName(std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    Shape shape;
-  };
-  static constexpr Entry kShapes[] = {
-      {"box", Shape::Box}, {"plane", Shape::Plane}, {"sphere", Shape::Sphere}, {"cylinder", Shape::Cylinder}};
-  for (const auto& e : kShapes)
-    if (e.name == name) return e.shape;
-  return std::nullopt;
-}
+/// The name a scene writes for a shape ("box", "wedge").
+const char* shapeName(Shape shape);
 
 class Renderer : public Part {
  public:
-  std::string shape = "box";       ///< one of the names above; the scene loader checks it
+  Shape shape = Shape::Box;        ///< in a scene, one of the names above
   Vec3 size{1, 1, 1};              ///< metres, read per shape as above
-  AssetRef<Material> material;     ///< null: the backend's plain grey
+  AssetRef<Material> material;     ///< null: drawn in `color` alone
+  Vec3 color{1, 1, 1};             ///< tint times the material's colour: red, green, blue, 0 to 1
 
-  /// The shape to draw; an unknown name (caught at load) draws as a box.
-  Shape shapeKind() const { return shapeFromName(shape).value_or(Shape::Box); }
+  Shape shapeKind() const { return shape; }
+  /// The colour it is drawn in now: the material's (white without one) times the tint;
+  /// alpha is the material's.
+  Color drawColor() const {
+    Color base = material ? material->color : Color{};
+    return {base.r * color.x, base.g * color.y, base.b * color.z, base.a};
+  }
 };
 
 }  // namespace terminus

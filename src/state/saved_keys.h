@@ -10,6 +10,9 @@
 namespace terminus::keys {
 
 // -- bus flow --------------------------------------------------------------------------
+/// Bus levels are numbered 1 to 20: 1 to 10 in the city, 11 to 20 off-road.
+constexpr int kBusLevelCount = 20;
+constexpr int kLastCityLevel = 10;
 /// The highest city level open (levels 1 to value); first value 1, 11 once level 10 is done.
 constexpr std::string_view kUnLockedLevelsCity = "UnLockedLevelsCity";
 /// The highest off-road level open (levels 11 to value); first value 11.

@@ -21,6 +21,9 @@ constexpr int kShop = 1;
 constexpr int kLevelSelection = 2;
 /// The jeep level (levelmanagar1); plays LevelSelection.levelnumber.
 constexpr int kLevel = 3;
+/// Jeep levels are numbered 1 to kLevelCount: the level selection offers them all, so the
+/// jeep level holds one level tree and spawn point for each, and the selection one lock.
+constexpr int kLevelCount = 12;
 /// Names in the jeep build: "First" is the jeep level, "MainMenu" the jeep main menu.
 constexpr std::string_view kFirst = "First";
 constexpr std::string_view kMainMenuName = "MainMenu";

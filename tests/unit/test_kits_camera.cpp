@@ -69,6 +69,32 @@ TEST(ChaseCamera, TheRigSettlesBehindAndAboveAMovingTargetAndStandsStillWhenFroz
   expectNear(rig.position(), before);
 }
 
+// A level switches on one of several buses: a rig without a target follows the active one
+// with its tag, and finds the next when that one is hidden.
+TEST(ChaseCamera, WithoutATargetTheRigFollowsTheActiveObjectWithItsTag) {
+  KitFixture f;
+  SceneObject& first = f.object("First", {0, 2, 0});
+  SceneObject& second = f.object("Second", {100, 2, 0});
+  SceneObject& other = f.object("Other", {-50, 2, 0});
+  for (SceneObject* bus : {&first, &second}) bus->setTag("Player");
+  first.setActive(false);
+  SceneObject& rig = f.object("Rig");
+  ChaseCamera& chase = f.add<ChaseCamera>(rig);
+  chase.targetTag = "Player";
+  f.start();
+  f.seconds(3);
+  expectNear(rig.position(), {100, 2 + chase.height, -chase.distance}, 0.05f);
+
+  second.setActive(false);
+  first.setActive(true);
+  f.seconds(3);
+  expectNear(rig.position(), {0, 2 + chase.height, -chase.distance}, 0.05f);
+
+  chase.target = other;  // a target of its own wins over the tag
+  f.seconds(3);
+  expectNear(rig.position(), {-50, 2 + chase.height, -chase.distance}, 0.05f);
+}
+
 /// The bus's completion orbit: its camera circles a point at 30 degrees per second of game time.
 class Orbiter : public SceneScript {
  public:

@@ -13,6 +13,7 @@
 #include "engine/host.h"
 #include "engine/sound_kit.h"
 #include "platform/renderer.h"
+#include "platform/road.h"
 #include "platform/scene_script.h"
 #include "platform/sound_source.h"
 #include "platform/sprite.h"
@@ -390,8 +391,14 @@ TEST_F(PlatformPartsTest, EveryPlatformPartIsRegisteredWithItsFields) {
       {"UiButton", {{"interactable", FieldKind::Bool}, {"target", FieldKind::Object}, {"handler", FieldKind::Text},
                     {"argInt", FieldKind::Int}, {"argText", FieldKind::Text}}},
       {"Sprite", {{"visible", FieldKind::Bool}, {"image", FieldKind::Text}, {"color", FieldKind::Vec3},
-                  {"alpha", FieldKind::Float}}},
-      {"Renderer", {{"shape", FieldKind::Text}, {"size", FieldKind::Vec3}, {"material", FieldKind::Asset}}},
+                  {"alpha", FieldKind::Float}, {"world", FieldKind::Bool}, {"width", FieldKind::Float},
+                  {"height", FieldKind::Float}, {"billboard", FieldKind::Bool}}},
+      {"Renderer", {{"shape", FieldKind::Choice}, {"size", FieldKind::Vec3}, {"material", FieldKind::Asset},
+                    {"color", FieldKind::Vec3}}},
+      {"Road", {{"path", FieldKind::PartRef}, {"points", FieldKind::Array}, {"closed", FieldKind::Bool},
+                {"width", FieldKind::Float}, {"material", FieldKind::Asset}, {"color", FieldKind::Vec3},
+                {"kerbWidth", FieldKind::Float}, {"kerbColor", FieldKind::Vec3}, {"centreLine", FieldKind::Bool},
+                {"lineColor", FieldKind::Vec3}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -420,6 +427,8 @@ TEST_F(PlatformPartsTest, ValidationRejectsValuesThePartsCannotUse) {
   auto& label = add<TextLabel>(o);
   auto& sprite = add<Sprite>(o);
   auto& sound = add<SoundSource>(o);
+  auto& road = add<Road>(o);
+  road.points = {{0, 0, 0}, {0, 0, 10}};
   auto check = [&](const char* kind, const Part& p) { return host.registry().find(kind)->validate(p); };
   struct Case {
     const char* what;
@@ -431,20 +440,50 @@ TEST_F(PlatformPartsTest, ValidationRejectsValuesThePartsCannotUse) {
   Case cases[] = {
       {"defaults", [] {}, "Renderer", &r, nullptr},
       {"plane ignores y", [&] {
-         r.shape = "plane";
+         r.shape = Shape::Plane;
          r.size = {4, 0, 4};
        }, "Renderer", &r, nullptr},
-      {"unknown shape", [&] { r.shape = "cube"; }, "Renderer", &r,
-       "shape: expected box, plane, sphere or cylinder, got 'cube'"},
+      {"a sphere reads only its diameter", [&] {
+         r.shape = Shape::Sphere;
+         r.size = {2, 0, 0};
+       }, "Renderer", &r, nullptr},
+      {"a capsule needs a height", [&] {
+         r.shape = Shape::Capsule;
+         r.size = {1, 0, 1};
+       }, "Renderer", &r, "size: expected above 0 every size that a capsule uses"},
+      {"a flat wedge", [&] {
+         r.shape = Shape::Wedge;
+         r.size = {1, 1, 0};
+       }, "Renderer", &r, "size: expected above 0 every size that a wedge uses"},
+      {"tint", [&] {
+         r.shape = Shape::Box;
+         r.size = {1, 1, 1};
+         r.color = {0.5f, -0.1f, 1};
+       }, "Renderer", &r, "color: expected red, green and blue from 0 to 1"},
       {"flat box", [&] {
-         r.shape = "box";
+         r.shape = Shape::Box;
          r.size = {1, 0, 1};
        }, "Renderer", &r,
        "size: expected above 0 every size that a box uses"},
       {"label size", [&] { label.fontSize = 0; }, "TextLabel", &label, "fontSize: expected a size above 0"},
       {"sprite colour", [&] { sprite.color = {1.5f, 0, 0}; }, "Sprite", &sprite,
        "color: expected red, green and blue from 0 to 1"},
+      {"world sprite size", [&] {
+         sprite.color = {1, 1, 1};
+         sprite.height = 0;
+       }, "Sprite", &sprite, "height: expected metres above 0"},
       {"volume", [&] { sound.volume = 2; }, "SoundSource", &sound, "volume: expected a number from 0 to 1, got 2"},
+      {"a road of two points", [] {}, "Road", &road, nullptr},
+      {"a road of one point and no path", [&] { road.points = {{0, 0, 0}}; }, "Road", &road,
+       "points: expected a path or at least two points"},
+      {"a road without width", [&] {
+         road.points = {{0, 0, 0}, {0, 0, 10}};
+         road.width = 0;
+       }, "Road", &road, "width: expected metres above 0"},
+      {"a road's kerb colour", [&] {
+         road.width = 7;
+         road.kerbColor = {2, 0, 0};
+       }, "Road", &road, "kerbColor: expected red, green and blue from 0 to 1"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -297,6 +297,17 @@ TEST_F(SdlKeys, EscapeAndClosingTheWindowQuitAndLosingFocusLetsGo) {
   EXPECT_TRUE(other.quitRequested());
 }
 
+TEST_F(SdlKeys, F12AsksForOneScreenshotPerPress) {
+  EXPECT_FALSE(input.takeScreenshotRequest());
+  key(SDL_KEYDOWN, SDLK_F12);
+  key(SDL_KEYDOWN, SDLK_F12, true);  // held: auto-repeat
+  key(SDL_KEYUP, SDLK_F12);
+  EXPECT_TRUE(input.takeScreenshotRequest());
+  EXPECT_FALSE(input.takeScreenshotRequest()) << "one press, one picture";
+  key(SDL_KEYDOWN, SDLK_F11);
+  EXPECT_FALSE(input.takeScreenshotRequest());
+}
+
 TEST_F(SdlKeys, TheGamepadDrivesThroughTheSameHeldKeys) {
   keys.beginFrame();
   struct Step {

@@ -157,6 +157,82 @@ TEST(SdlWindow, TheStreetRendersWithEveryKindOfThingInItsPlace) {
       << "the locked button is drawn as if it were live";
 }
 
+/// What the stop-camera fixture shows, as regions of the 1280 x 720 picture that must hold
+/// (or must not hold) a pixel of a colour.
+struct Seen {
+  const char* what;
+  int x0, y0, x1, y1;
+  std::function<bool(Picture::Rgb)> test;
+  bool present = true;
+};
+
+bool violet(Picture::Rgb c) { return c.b > c.g + 70 && c.r > c.g + 20; }
+
+void expectSeen(const Picture& p, const std::vector<Seen>& seen) {
+  for (const Seen& s : seen) EXPECT_EQ(p.anyIn(s.x0, s.y0, s.x1, s.y1, s.test), s.present) << s.what;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST(SdlWindow, TheHighestPriorityCameraRendersAndGivesTheViewBackWhenItGoes) {
+  // The demo bus stands 1.5 s (90 frames) at its first stop with its doors object shown,
+  // and on it the stop camera (priority 5) outranks the driving camera (priority 0, which
+  // comes first in scene order and stays active throughout). After the stop the driving
+  // camera's view is back, with the road, the new shapes and the world sprites on it, on
+  // an OpenGL ES context and on desktop OpenGL 3.3 core alike.
+  const std::vector<Seen> driving = {
+      {"the flat sky, exactly", 636, 0, 644, 8, [](auto c) { return c.r == 135 && c.g == 191 && c.b == 242; }},
+      {"the red capsule", 465, 290, 510, 360, [](auto c) { return c.r > 150 && c.g < 50 && c.b < 50; }},
+      {"the orange cone", 600, 300, 640, 350, [](auto c) { return c.r > 200 && c.g > 100 && c.g < 170 && c.b < 60; }},
+      {"the cyan wedge", 735, 310, 810, 370, [](auto c) { return c.r < 80 && c.g > 170 && c.b > 170; }},
+      {"the road's asphalt", 300, 600, 600, 700, [](auto c) { return c.r > 60 && c.r < 110 && std::abs(c.r - c.b) < 12; }},
+      {"the road's centre line", 630, 600, 650, 630, [](auto c) { return c.r > 220 && c.g > 220 && c.b > 200; }},
+      {"the green world sprite where it stands", 595, 172, 685, 202,
+       [](auto c) { return c.g > 170 && c.r < 80 && c.b < 90; }},
+      {"the sprite that is not visible", 400, 150, 560, 230, [](auto c) { return c.r > c.g + 60 && c.b > c.g + 60; },
+       false},
+      {"the stop camera's wall", 0, 0, 1280, 720, violet, false},
+  };
+  const std::vector<Seen> atTheStop = {
+      {"the stop camera's violet wall, all over the middle", 200, 100, 1080, 500, [](auto c) { return !violet(c); },
+       false},
+      {"the driving view's sprite", 0, 0, 1280, 720, [](auto c) { return c.g > 170 && c.r < 80 && c.b < 90; }, false},
+  };
+  struct Case {
+    const char* what;
+    int frames;
+    std::string env;
+    bool es;
+    const std::vector<Seen>& seen;
+  };
+  const Case cases[] = {
+      {"at the stop, OpenGL ES", 30, kOffscreen, true, atTheStop},
+      {"driving again, OpenGL ES", 150, kOffscreen, true, driving},
+      {"driving again, OpenGL 3.3 core", 150, std::string(kOffscreen) + " MESA_GLES_VERSION_OVERRIDE=2.0", false, driving},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    fs::path content = streetContent(dir);
+    fs::path shot = dir.path / "frame.png";
+    RunResult r = runWindowed(dir, "--content " + quoted(content) + " --scene scenes/stop_camera.json --screenshot " +
+                                       quoted(shot) + " --frames " + std::to_string(c.frames),
+                              c.env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+    std::string log = readFile(dir.path / "profile" / "terminus.log");
+    EXPECT_EQ(log.find("WINDOW: OpenGL ES") != std::string::npos, c.es) << log;
+    Picture p = Picture::read(shot);
+    ASSERT_EQ(p.width, 1280);
+    expectSeen(p, c.seen);
+  }
+}
+
 TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
   struct Case {
     const char* what;

@@ -6,6 +6,7 @@
 
 #include "platform/registry.h"
 #include "platform/autopilot.h"
+#include "platform/autopilot_route.h"
 #include "platform/waypoint_path.h"
 #include "test_vehicle_support.h"
 
@@ -134,6 +135,43 @@ TEST(VehicleAutopilot, WithoutAPathItStandsAndReportsOnce) {
   EXPECT_EQ(pilot.state(), AutopilotState::Finished);
   EXPECT_EQ(s.engine().faults().count(), faults + 1);
   EXPECT_LT(std::fabs(c.speedKmh()), 0.5f);
+}
+
+// A level's route lives in the level's own tree: the vehicle drives whichever level is shown.
+TEST(VehicleAutopilot, FollowsTheActiveRouteAndTakesTheNextOneWhenItIsHidden) {
+  VehicleScene s;
+  s.ground({0, 0, 0}, {400, 2, 400});
+  VehicleController& c = s.vehicle(VehiclePreset::Jeep);
+  Autopilot& pilot = s.building->add<Autopilot>(c.object());
+  pilot.followActiveRoute = true;
+  auto route = [&](const char* name, Vec3 to) -> SceneObject& {
+    SceneObject& level = s.building->create(name);
+    level.setActive(false);
+    SceneObject& r = s.building->create("Route", &level);
+    s.building->add<WaypointPath>(r);
+    s.building->add<AutopilotRoute>(r).stops.push_back(1);
+    s.building->create("A", &r).setPosition(to * 0.5f);
+    s.building->create("B", &r).setPosition(to);
+    return level;
+  };
+  SceneObject& north = route("North", {0, 0, 120});
+  SceneObject& east = route("East", {120, 0, 0});
+  uint64_t faults = s.engine().faults().count();
+  s.start();
+
+  s.seconds(2);  // no level shown: it stands, and nothing is wrong
+  EXPECT_LT(std::fabs(c.speedKmh()), 0.5f);
+  EXPECT_EQ(s.engine().faults().count(), faults);
+
+  north.setActive(true);
+  s.runUntil([&] { return pilot.state() == AutopilotState::Finished; }, 60);
+  EXPECT_LT(flatDistance(c.object().position(), {0, 0, 120}), 6.0f);
+
+  north.setActive(false);
+  east.setActive(true);
+  s.seconds(1);
+  EXPECT_NE(pilot.state(), AutopilotState::Finished);  // a new route starts from its first waypoint
+  EXPECT_TRUE(pilot.isStop(1));
 }
 
 TEST(VehicleAutopilot, LoaderCheckRefusesStopsOffThePath) {

@@ -35,6 +35,9 @@ bool GlApi::load(std::string& missing) {
   get(pixelStorei, "glPixelStorei");
   get(readPixels, "glReadPixels");
   get(flush, "glFlush");
+  get(cullFace, "glCullFace");
+  get(frontFace, "glFrontFace");
+  get(polygonOffset, "glPolygonOffset");
 
   get(createShader, "glCreateShader");
   get(shaderSource, "glShaderSource");
@@ -69,6 +72,17 @@ bool GlApi::load(std::string& missing) {
   get(vertexAttribPointer, "glVertexAttribPointer");
   get(drawArrays, "glDrawArrays");
   get(drawElements, "glDrawElements");
+  get(vertexAttribDivisor, "glVertexAttribDivisor");
+  get(drawElementsInstanced, "glDrawElementsInstanced");
+  get(drawArraysInstanced, "glDrawArraysInstanced");
+
+  get(genFramebuffers, "glGenFramebuffers");
+  get(deleteFramebuffers, "glDeleteFramebuffers");
+  get(bindFramebuffer, "glBindFramebuffer");
+  get(framebufferTexture2D, "glFramebufferTexture2D");
+  get(checkFramebufferStatus, "glCheckFramebufferStatus");
+  get(drawBuffers, "glDrawBuffers");
+  get(readBuffer, "glReadBuffer");
 
   get(genTextures, "glGenTextures");
   get(deleteTextures, "glDeleteTextures");
@@ -76,6 +90,7 @@ bool GlApi::load(std::string& missing) {
   get(activeTexture, "glActiveTexture");
   get(texImage2D, "glTexImage2D");
   get(texParameteri, "glTexParameteri");
+  get(generateMipmap, "glGenerateMipmap");
   return missing.empty();
 }
 

@@ -32,6 +32,9 @@ struct GlApi {
   PFNGLPIXELSTOREIPROC pixelStorei = nullptr;
   PFNGLREADPIXELSPROC readPixels = nullptr;
   PFNGLFLUSHPROC flush = nullptr;
+  PFNGLCULLFACEPROC cullFace = nullptr;
+  PFNGLFRONTFACEPROC frontFace = nullptr;
+  PFNGLPOLYGONOFFSETPROC polygonOffset = nullptr;
 
   // -- shaders ------------------------------------------------------------------------
   PFNGLCREATESHADERPROC createShader = nullptr;
@@ -68,6 +71,18 @@ struct GlApi {
   PFNGLVERTEXATTRIBPOINTERPROC vertexAttribPointer = nullptr;
   PFNGLDRAWARRAYSPROC drawArrays = nullptr;
   PFNGLDRAWELEMENTSPROC drawElements = nullptr;
+  PFNGLVERTEXATTRIBDIVISORPROC vertexAttribDivisor = nullptr;
+  PFNGLDRAWELEMENTSINSTANCEDPROC drawElementsInstanced = nullptr;
+  PFNGLDRAWARRAYSINSTANCEDPROC drawArraysInstanced = nullptr;
+
+  // -- framebuffers (the shadow map) ------------------------------------------------------
+  PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+  PFNGLDRAWBUFFERSPROC drawBuffers = nullptr;
+  PFNGLREADBUFFERPROC readBuffer = nullptr;
 
   // -- textures -------------------------------------------------------------------------
   PFNGLGENTEXTURESPROC genTextures = nullptr;
@@ -76,6 +91,7 @@ struct GlApi {
   PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
   PFNGLTEXIMAGE2DPROC texImage2D = nullptr;
   PFNGLTEXPARAMETERIPROC texParameteri = nullptr;
+  PFNGLGENERATEMIPMAPPROC generateMipmap = nullptr;
 };
 
 }  // namespace terminus::sdl

@@ -125,6 +125,7 @@ void InputBridge::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) break;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) screenshotAsked_ = true;
       auto k = keyFromSdl(e.key.keysym.sym);
       if (!k) break;
       hold(*k, kKeyboard, e.type == SDL_KEYDOWN);

@@ -12,12 +12,14 @@
 //              player's vehicle input reads, so keyboard and pad work side by side
 //   quitting   closing the window or pressing Escape ends the game after the frame in
 //              progress (Escape still reaches the scripts in that frame)
+//   F12        asks the window for a screenshot of the frame in progress
 //
 // Losing the window's focus lets go of every held key.
 #include <SDL.h>
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/ui_layout.h"
@@ -51,6 +53,8 @@ class InputBridge {
   const Part* heldButton() const;
 
   bool quitRequested() const { return quit_; }
+  /// Whether F12 went down since the last call (each press asks once).
+  bool takeScreenshotRequest() { return std::exchange(screenshotAsked_, false); }
 
  private:
   enum Source : uint8_t { kKeyboard = 1, kPadStick = 2, kPadButtons = 4, kPadTriggers = 8 };
@@ -72,6 +76,7 @@ class InputBridge {
   int stickX_ = 0;  // -1, 0, 1: the left stick's steering as keys
   bool throttle_ = false, brake_ = false;
   bool quit_ = false;
+  bool screenshotAsked_ = false;
 };
 
 /// The engine's key for an SDL key code; nothing for keys the game does not use.

@@ -40,4 +40,15 @@ std::optional<std::string> saveScreenshot(const GlApi& gl, int width, int height
   return std::nullopt;
 }
 
+std::filesystem::path newScreenshotPath(const std::filesystem::path& folder, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "terminus-%Y%m%d-%H%M%S", &local);
+  std::error_code ec;
+  std::filesystem::path file = folder / (std::string(stamp) + ".png");
+  for (int n = 2; std::filesystem::exists(file, ec); ++n) file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  return file;
+}
+
 }  // namespace terminus::sdl

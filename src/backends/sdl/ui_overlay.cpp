@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <stb/stb_image.h>
-
-#include "backends/sdl/content_file.h"
 #include "backends/sdl/gl_program.h"
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/scene_draw_list.h"
@@ -57,24 +54,11 @@ constexpr float kShadowPixels = 1.5f;   // down and right, for text 24 pixels ta
 
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
-GLuint makeTexture(const GlApi& gl, int w, int h, GLint internal, GLenum format, const void* pixels) {
-  GLuint t = 0;
-  gl.genTextures(1, &t);
-  gl.bindTexture(GL_TEXTURE_2D, t);
-  gl.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.texImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
-  gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return t;
-}
-
 }  // namespace
 
-std::unique_ptr<UiOverlay> UiOverlay::create(const GlWindow& window, Logger& log, std::filesystem::path contentRoot,
-                                             std::string& error) {
-  std::unique_ptr<UiOverlay> o(new UiOverlay(window.gl(), log, std::move(contentRoot)));
+std::unique_ptr<UiOverlay> UiOverlay::create(const GlWindow& window, Logger& log, TextureCache& images,
+                                             std::filesystem::path contentRoot, std::string& error) {
+  std::unique_ptr<UiOverlay> o(new UiOverlay(window.gl(), images, std::move(contentRoot)));
   const GlApi& gl = o->gl_;
   o->program_ = buildProgram(gl, window.shaderHeader(), kVertexShader, kFragmentShader, error);
   if (!o->program_) {
@@ -106,8 +90,6 @@ std::unique_ptr<UiOverlay> UiOverlay::create(const GlWindow& window, Logger& log
 }
 
 UiOverlay::~UiOverlay() {
-  for (auto& [file, img] : images_)
-    if (img.texture) gl_.deleteTextures(1, &img.texture);
   if (font_)
     for (Font::Atlas* a : font_->atlases())
       if (a->texture) gl_.deleteTextures(1, &a->texture);
@@ -115,30 +97,6 @@ UiOverlay::~UiOverlay() {
   if (vbo_) gl_.deleteBuffers(1, &vbo_);
   if (vao_) gl_.deleteVertexArrays(1, &vao_);
   if (program_) gl_.deleteProgram(program_);
-}
-
-const UiOverlay::Image& UiOverlay::image(const std::string& file) {
-  auto it = images_.find(file);
-  if (it != images_.end()) return it->second;
-  Image& img = images_[file];
-  std::string why;
-  auto path = contentFile(root_, file, why);
-  if (!path) {
-    log_.warning("UI", "sprite image " + why + "; it draws as a plain quad");
-    return img;
-  }
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path->string().c_str(), &w, &h, &channels, 4);
-  if (!pixels) {
-    log_.warning("UI", "sprite image '" + file + "' could not be read (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") +
-                           "); it draws as a plain quad");
-    return img;
-  }
-  img.texture = makeTexture(gl_, w, h, GL_RGBA8, GL_RGBA, pixels);
-  img.width = w;
-  img.height = h;
-  stbi_image_free(pixels);
-  return img;
 }
 
 void UiOverlay::useTexture(GLuint texture, bool coverage) {

@@ -4,9 +4,8 @@
 // and when they are held; a button that is not interactable is drawn dimmed. Labels get a
 // soft shadow so they read over any scene.
 //
-// Images are read relative to the content folder (PNG, JPEG, ... through stb_image) the
-// first time a sprite shows them; an image that is missing, unreadable or outside the
-// content folder is reported once and the sprite draws as a plain quad.
+// Images come from the window's TextureCache (texture_cache.h), shared with the world's
+// sprites.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "backends/sdl/font.h"
 #include "backends/sdl/gl_api.h"
+#include "backends/sdl/texture_cache.h"
 #include "engine/ui_layout.h"
 #include "platform/assets.h"
 
@@ -32,8 +32,8 @@ class UiOverlay {
  public:
   /// Null and `error` when the shaders do not build. A missing font is a warning: labels
   /// and captions are then not drawn.
-  static std::unique_ptr<UiOverlay> create(const GlWindow& window, Logger& log, std::filesystem::path contentRoot,
-                                           std::string& error);
+  static std::unique_ptr<UiOverlay> create(const GlWindow& window, Logger& log, TextureCache& images,
+                                           std::filesystem::path contentRoot, std::string& error);
   UiOverlay(const UiOverlay&) = delete;
   UiOverlay& operator=(const UiOverlay&) = delete;
   ~UiOverlay();
@@ -45,16 +45,14 @@ class UiOverlay {
   const std::vector<UiItem>& items() const { return items_; }
 
  private:
-  struct Image {
-    GLuint texture = 0;  // 0: could not be loaded
-    int width = 0, height = 0;
-  };
+  using Image = TextureCache::Image;
   struct Vertex {
     float x, y, u, v, r, g, b, a;
   };
 
-  UiOverlay(const GlApi& gl, Logger& log, std::filesystem::path root) : gl_(gl), log_(log), root_(std::move(root)) {}
-  const Image& image(const std::string& file);
+  UiOverlay(const GlApi& gl, TextureCache& images, std::filesystem::path root)
+      : gl_(gl), images_(images), root_(std::move(root)) {}
+  const Image& image(const std::string& file) { return images_.image(file); }
   void quad(UiRect r, Color c, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
   void useTexture(GLuint texture, bool coverage);
   void flush();
@@ -63,12 +61,11 @@ class UiOverlay {
   void drawButton(const UiItem& item, float scale, bool hovered, bool held);
 
   const GlApi& gl_;
-  Logger& log_;
+  TextureCache& images_;
   std::filesystem::path root_;
   std::unique_ptr<Font> font_;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
   GLint uViewport_ = -1, uTexture_ = -1, uCoverage_ = -1;
-  std::unordered_map<std::string, Image> images_;
   std::vector<UiItem> items_;
   std::vector<Vertex> batch_;
   std::vector<Font::Quad> glyphs_;

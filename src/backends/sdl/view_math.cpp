@@ -58,4 +58,34 @@ Mat4 perspective(float fieldOfViewDegrees, float aspect, float nearClip, float f
   return p;
 }
 
+Mat4 orthographic(float halfWidth, float halfHeight, float nearClip, float farClip) {
+  Mat4 p;
+  float cols[16] = {1 / halfWidth, 0, 0, 0, 0, 1 / halfHeight, 0, 0, 0, 0, -2 / (farClip - nearClip), 0,
+                    0, 0, -(farClip + nearClip) / (farClip - nearClip), 1};
+  for (int i = 0; i < 16; ++i) p.m[i] = cols[i];
+  return p;
+}
+
+Frustum Frustum::of(const Mat4& vp) {
+  // Each plane is the last row of the matrix plus or minus one of the others.
+  auto row = [&](int r, int c) { return vp.m[c * 4 + r]; };
+  Frustum f;
+  for (int i = 0; i < 6; ++i) {
+    int axis = i / 2;
+    float sign = i % 2 == 0 ? 1.0f : -1.0f;
+    float* p = f.planes[i];
+    for (int c = 0; c < 4; ++c) p[c] = row(3, c) + sign * row(axis, c);
+    float n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    if (n > 0)
+      for (int c = 0; c < 4; ++c) p[c] /= n;
+  }
+  return f;
+}
+
+bool Frustum::seesSphere(Vec3 c, float radius) const {
+  for (const auto& p : planes)
+    if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+  return true;
+}
+
 }  // namespace terminus::sdl

@@ -28,5 +28,18 @@ Mat3 normalMatrix(Quat rotation, Vec3 scale);
 Mat4 viewMatrix(Vec3 position, Quat rotation);
 /// Perspective with a vertical field of view in degrees; `aspect` is width / height.
 Mat4 perspective(float fieldOfViewDegrees, float aspect, float nearClip, float farClip);
+/// Orthographic: eye-space x in [-halfWidth, halfWidth], y in [-halfHeight, halfHeight],
+/// and depth from nearClip to farClip in front of the eye.
+Mat4 orthographic(float halfWidth, float halfHeight, float nearClip, float farClip);
+
+/// The six planes of the volume a view-projection matrix sees (left, right, bottom, top,
+/// near, far), each a x + b y + c z + d >= 0 inside, normalised so d is a distance.
+struct Frustum {
+  float planes[6][4] = {};
+
+  static Frustum of(const Mat4& viewProjection);
+  /// False only when the whole sphere lies outside one of the planes.
+  bool seesSphere(Vec3 centre, float radius) const;
+};
 
 }  // namespace terminus::sdl

@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/input_bridge.h"
 #include "backends/sdl/scene_renderer.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_sound_output.h"
+#include "backends/sdl/texture_cache.h"
 #include "backends/sdl/ui_overlay.h"
 #include "engine/desktop_opener.h"
 #include "engine/host.h"
@@ -38,9 +40,10 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
   GlWindow::Failure failure;
   g->window_ = GlWindow::open({options.width, options.height, options.screenshot.empty()}, failure, error);
   if (!g->window_) return nullptr;
-  g->renderer_ = SceneRenderer::create(*g->window_, error);
+  g->images_ = std::make_unique<TextureCache>(g->window_->gl(), log, options.content);
+  g->renderer_ = SceneRenderer::create(*g->window_, *g->images_, error);
   if (!g->renderer_) return nullptr;
-  g->overlay_ = UiOverlay::create(*g->window_, log, options.content, error);
+  g->overlay_ = UiOverlay::create(*g->window_, log, *g->images_, options.content, error);
   if (!g->overlay_) return nullptr;
   int w = 0, h = 0;
   g->window_->drawableSize(w, h);
@@ -86,6 +89,7 @@ WindowedGame::~WindowedGame() {
   // GL objects go while their context is current; the window (and context) last.
   overlay_.reset();
   renderer_.reset();
+  images_.reset();
   input_.reset();
   sound_.reset();
   opener_.reset();
@@ -107,12 +111,26 @@ void WindowedGame::render() {
                 drawList_.sceneSerial());
 }
 
+void WindowedGame::saveRequestedScreenshot() {
+  if (!input_->takeScreenshotRequest() || options_.dataFolder.empty()) return;
+  std::filesystem::path folder = options_.dataFolder / "screenshots";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::filesystem::path file = newScreenshotPath(folder, std::time(nullptr));
+  int w = 0, h = 0;
+  window_->drawableSize(w, h);
+  if (auto failed = saveScreenshot(window_->gl(), w, h, file)) host_.log().warning("WINDOW", *failed);
+  else host_.log().info("WINDOW", "screenshot saved to " + file.string());
+}
+
 std::optional<std::string> WindowedGame::run() {
   const bool fixedClock = !options_.screenshot.empty();
   const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
   uint64_t previous = SDL_GetPerformanceCounter();
   double dt = kFixedFrame;
   double working = 0;  // seconds spent in frames and drawing, without waits for the display
+  double walking = 0, submitting = 0;  // of which the scene renderer's walk and GL submission
+  uint64_t drawCalls = 0, things = 0, seen = 0;
   for (int frame = 1;; ++frame) {
     const uint64_t began = SDL_GetPerformanceCounter();
     // Steps 1 to 9; SDL's events are read in step 2 through the input poll.
@@ -123,6 +141,12 @@ std::optional<std::string> WindowedGame::run() {
     opener_->reap();
     render();
     working += double(SDL_GetPerformanceCounter() - began) / ticksPerSecond;
+    walking += renderer_->stats().walkSeconds;
+    submitting += renderer_->stats().submitSeconds;
+    drawCalls += renderer_->stats().drawCalls;
+    things += renderer_->stats().things;
+    seen += renderer_->stats().seen;
+    saveRequestedScreenshot();
     const bool last = input_->quitRequested() || (options_.frames > 0 && frame >= options_.frames);
     if (last && !options_.screenshot.empty()) {
       int w = 0, h = 0;
@@ -133,8 +157,12 @@ std::optional<std::string> WindowedGame::run() {
     }
     window_->swap();
     if (last) {
-      char summary[96];
-      std::snprintf(summary, sizeof summary, "%d frames, %.2f ms of work per frame", frame, 1000 * working / frame);
+      char summary[256];
+      std::snprintf(summary, sizeof summary,
+                    "%d frames, %.2f ms of work per frame (scene walk %.2f ms, draw submission %.2f ms; %.0f draw "
+                    "calls for %.0f of %.0f things in view)",
+                    frame, 1000 * working / frame, 1000 * walking / frame, 1000 * submitting / frame,
+                    double(drawCalls) / frame, double(seen) / frame, double(things) / frame);
       host_.log().info("WINDOW", summary);
       return std::nullopt;
     }

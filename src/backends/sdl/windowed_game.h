@@ -4,6 +4,8 @@
 // to the mixer, finished link openers are reaped, the scene and its UI are drawn, and the
 // picture is shown.
 //
+// F12 saves the frame as a PNG in the data folder's screenshots/ and logs where.
+//
 // It attaches to the host's engine when opened (input poll, sound output, link opener, its
 // draw list kit) and detaches again when destroyed, so it may go before or after the
 // engine's own shutdown().
@@ -28,11 +30,13 @@ class GlWindow;
 class InputBridge;
 class SceneRenderer;
 class SdlSoundOutput;
+class TextureCache;
 class UiOverlay;
 
 struct GameWindowOptions {
   std::filesystem::path content;     ///< the content folder (images, clips, links)
   std::filesystem::path screenshot;  ///< written after the last frame; empty: none
+  std::filesystem::path dataFolder;  ///< F12's screenshots go in its screenshots/; empty: F12 does nothing
   int frames = 0;                    ///< frames to run; 0: until the player quits
   int width = 1280, height = 720;    ///< the window's size at start
 };
@@ -56,11 +60,13 @@ class WindowedGame {
  private:
   WindowedGame(Host& host, GameWindowOptions options);
   void render();
+  void saveRequestedScreenshot();
 
   Host& host_;
   Engine& engine_;
   GameWindowOptions options_;
   std::unique_ptr<GlWindow> window_;
+  std::unique_ptr<TextureCache> images_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<UiOverlay> overlay_;
   std::unique_ptr<InputBridge> input_;

@@ -61,8 +61,19 @@ Camera* CameraKit::activeCamera() const { return choose(cameras_); }
 
 Camera* CameraKit::activeCameraIn(const Scene& scene) { return choose(scenePartsOf<Camera>(scene)); }
 
+// The tagged object is looked up again only when the one followed has been hidden.
+SceneObject* CameraKit::targetOf(ChaseCamera& c) {
+  if (SceneObject* t = c.target.get()) return t;
+  if (c.targetTag.empty()) return nullptr;
+  if (!c.tagged || !c.tagged->activeInHierarchy() || c.tagged->tag() != c.targetTag) {
+    Scene* scene = c.object().scene();
+    c.tagged = scene ? scene->findWithTag(c.targetTag) : nullptr;
+  }
+  return c.tagged.get();
+}
+
 void CameraKit::follow(ChaseCamera& c, double seconds) {
-  SceneObject* target = c.target.get();
+  SceneObject* target = targetOf(c);
   if (!target || !(seconds > 0)) return;
   SceneObject& rig = c.object();
   if (!finiteSettings(c)) {

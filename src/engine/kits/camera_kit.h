@@ -9,6 +9,7 @@ namespace terminus {
 
 class Camera;
 class ChaseCamera;
+class SceneObject;
 
 class CameraKit : public Kit {
  public:
@@ -23,6 +24,9 @@ class CameraKit : public Kit {
   static Camera* activeCameraIn(const Scene& scene);
   /// One chase step of `seconds` of game time (see platform/chase_camera.h).
   static void follow(ChaseCamera& chase, double seconds);
+  /// What a chase rig follows now: its target, else the first active object with its
+  /// targetTag; null for neither.
+  static SceneObject* targetOf(ChaseCamera& chase);
 
  private:
   std::vector<Camera*> cameras_;

@@ -106,6 +106,7 @@ void registerKitParts(Registry& r) {
 
   r.add<ChaseCamera>("ChaseCamera")
       .field("target", &ChaseCamera::target)
+      .field("targetTag", &ChaseCamera::targetTag)
       .field("distance", &ChaseCamera::distance)
       .field("height", &ChaseCamera::height)
       .field("lookHeight", &ChaseCamera::lookHeight)

@@ -6,6 +6,8 @@
 
 #include "platform/registry.h"
 #include "platform/autopilot.h"
+#include "platform/autopilot_route.h"
+#include "platform/waypoint_path.h"
 #include "platform/vehicle_controller.h"
 
 namespace terminus {
@@ -121,6 +123,20 @@ std::optional<std::string> checkAutopilot(const Autopilot& a) {
 }  // namespace
 
 void registerVehicleParts(Registry& r) {
+  r.add<AutopilotRoute>("AutopilotRoute")
+      .field("stops", &AutopilotRoute::stops)
+      .field("cruiseSpeed", &AutopilotRoute::cruiseSpeed, rules::notBelow(0))
+      .rule([](const AutopilotRoute& route, RuleReport& out) {
+        const auto* way = route.object().tryPart<WaypointPath>();
+        if (!way) {
+          out.fail("its object must carry the WaypointPath it names the stops of");
+          return;
+        }
+        for (int i = 0; i < route.stops.size(); ++i)
+          if (route.stops[i] < 0 || route.stops[i] >= way->count())
+            out.fail("stops: entry " + std::to_string(i) + " names waypoint " + std::to_string(route.stops[i]) +
+                     ", the path has " + std::to_string(way->count()));
+      });
   addController<VehicleController>(r, "VehicleController");
   addController<JeepController>(r, "JeepController").base("VehicleController");
   r.add<Autopilot>("Autopilot")
@@ -133,6 +149,7 @@ void registerVehicleParts(Registry& r) {
       .field("reachRadius", &Autopilot::reachRadius)
       .field("lookahead", &Autopilot::lookahead)
       .field("loop", &Autopilot::loop)
+      .field("followActiveRoute", &Autopilot::followActiveRoute)
       .handler("Restart", &Autopilot::restart)
       .property("state", [](const Autopilot& a) { return a.stateText(); })
       .property("nextWaypoint", [](const Autopilot& a) { return a.nextWaypoint(); })

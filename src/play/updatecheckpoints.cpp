@@ -1,0 +1,9 @@
+#include "play/updatecheckpoints.h"
+
+#include <string>
+
+namespace terminus {
+
+void updatecheckpoints::onFrame() { checkpoints->text = std::to_string(i); }
+
+}  // namespace terminus
