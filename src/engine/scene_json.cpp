@@ -1,6 +1,7 @@
 #include "engine/scene_json.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace terminus {
@@ -174,7 +175,14 @@ std::string lineAndColumn(std::string_view text, std::size_t position) {
 bool parseContentJson(std::string_view text, json& out, std::string& error, std::size_t* values) {
   out = nullptr;
   DocumentBuilder builder(out);
-  bool ok = json::sax_parse(text.begin(), text.end(), &builder);
+  bool ok = false;
+  try {
+    ok = json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception& e) {  // only memory running out is left to throw here
+    out = nullptr;
+    error = std::string("cannot be read: ") + e.what();
+    return false;
+  }
   std::string at = builder.pointerHere();
   auto fail = [&](const std::string& what) {
     // A pointer hundreds of levels deep says no more than its start does.

@@ -281,7 +281,13 @@ class FileRun {
     }
     Nanos done = 0;
     int still = 0;
-    while (done < target) {
+    for (int64_t frames = 0; done < target; ++frames) {
+      // A script may slow the game down on the way: the cap holds for the frames run too.
+      if (frames >= kMaxRunFrames) {
+        fail(line, what + " stopped after " + formatNumber(double(kMaxRunFrames)) + " frames at " +
+                       formatNumber(toSeconds(done)) + " game-s");
+        return;
+      }
       frame();
       Nanos step = engine().clock().deltaNanos();
       done += step;
