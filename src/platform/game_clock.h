@@ -2,6 +2,7 @@
 // The clock that scripts read. Game time is an integer count of nanoseconds since the
 // scene's first begin phase; the time scale is engine-wide and survives scene loads.
 #include <cstdint>
+#include <limits>
 
 namespace terminus {
 
@@ -49,9 +50,9 @@ class GameClock {
 
   // Engine side ---------------------------------------------------------------------
   /// Step 1 of the frame: scaled time = min(dt, 1/3 s) x scale, added to game time. A
-  /// frame time below 0 or not a number counts as 0.
+  /// frame time below 0, infinite or not a number counts as 0.
   void beginFrame(double unscaledSeconds) {
-    if (!(unscaledSeconds >= 0)) unscaledSeconds = 0;
+    if (!(unscaledSeconds >= 0 && unscaledSeconds < std::numeric_limits<double>::infinity())) unscaledSeconds = 0;
     ++frame_;
     unscaledDelta_ = unscaledSeconds;
     realTime_ += unscaledSeconds;
