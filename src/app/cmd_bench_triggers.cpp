@@ -10,8 +10,8 @@
 namespace terminus::app {
 
 int runBenchTriggers(const Options&, int volumeScale) {
-  if (volumeScale < 1) {
-    std::fprintf(stderr, "terminus: --volume-scale must be 1 or more\n");
+  if (volumeScale < 1 || volumeScale > kMostVolumeScale) {
+    std::fprintf(stderr, "terminus: --volume-scale must be 1 to %d\n", kMostVolumeScale);
     return kUsage;
   }
   constexpr int kFrames = 60 * 60;  // 60 s at 60 frames per second

@@ -112,7 +112,7 @@ int runCheckContent(const Options& o) {
       std::string why;
       if (auto file = resolveContentPath(o.content, entry.file.string(), why))
         checked.insert(contentRelative(o.content, *file));
-      auto scene = loader.load(entry.file, entry.index, error);
+      auto scene = loadBuildScene(loader, entry, error);
       std::string label = std::string(flow) + " " + std::to_string(entry.index) + " '" + entry.name + "'";
       if (!scene) {
         badContent(t, label + ": " + error);
@@ -124,14 +124,17 @@ int runCheckContent(const Options& o) {
     }
   }
 
-  // Scenes outside the builds (the demo) must load too.
+  // Scenes outside the builds (the demo) must load too. Their names are the loader's:
+  // relative to the content folder, whatever form the folder was given in.
   std::vector<fs::path> others;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(o.content / "scenes", ec))
-    if (e.path().extension() == ".json") others.push_back(e.path());
+    if (e.path().extension() == ".json") others.push_back(fs::path("scenes") / e.path().filename());
   std::sort(others.begin(), others.end());
   for (const auto& file : others) {
-    std::string rel = contentRelative(o.content, fs::weakly_canonical(file, ec));
+    std::string why;
+    auto resolved = resolveContentPath(o.content, file.string(), why);
+    std::string rel = resolved ? contentRelative(o.content, *resolved) : file.generic_string();
     if (checked.count(rel)) continue;
     ++t.scenes;
     std::string error;

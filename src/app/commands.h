@@ -28,6 +28,8 @@ int runDemo(const Options& o);
 int runPlaytests(const Options& o, const std::vector<std::string>& files);
 int runCheckContent(const Options& o);
 int runBenchScheduler(const Options& o, const std::string& workload);
+/// bench-triggers multiplies its 2,000 volumes by 1 to this.
+inline constexpr int kMostVolumeScale = 64;
 int runBenchTriggers(const Options& o, int volumeScale);
 int runBenchTraffic(const Options& o, int loopPoints);
 

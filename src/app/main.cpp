@@ -1,8 +1,10 @@
 // terminus: the game, its headless demo, the play-test runner, the content check and the
 // whole-process benchmarks. See commands.h for the exit codes.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/commands.h"
@@ -10,6 +12,33 @@
 
 using namespace terminus;
 using namespace terminus::app;
+
+namespace {
+
+// Counts are written in decimal digits only: CLI11 would also read "0x10" as 16 and "1e3"
+// as 1000, which nobody means on a command line.
+const CLI::Validator kDecimal(
+    [](const std::string& text) {
+      bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (!digits) return "expected a whole number in decimal digits, not '" + text + "'";
+      if (text.size() > 9) return "'" + text + "' is too large (at most 999999999)";
+      return std::string();
+    },
+    "DECIMAL");
+
+// A play-test script must be a file to read: a folder, a FIFO or a device would make the
+// runner fail or wait forever.
+const CLI::Validator kRegularFile(
+    [](const std::string& name) {
+      std::error_code ec;
+      auto status = std::filesystem::status(name, ec);
+      if (ec || !std::filesystem::exists(status)) return "'" + name + "' does not exist";
+      if (!std::filesystem::is_regular_file(status)) return "'" + name + "' is not a regular file";
+      return std::string();
+    },
+    "FILE");
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"terminus: a bus route and jeep checkpoint driving game"};
@@ -29,7 +58,7 @@ int main(int argc, char** argv) {
                  "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)");
   cli.add_option("--build", o.build, "Which flow to start: bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   cli.add_flag("--headless", o.headless, "Run without a window or sound device");
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
   std::string screenshot, scene;
   cli.add_option("--screenshot", screenshot, "Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)");
   cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene");
@@ -37,17 +66,19 @@ int main(int argc, char** argv) {
   auto* demo = cli.add_subcommand("demo", "Play the demo scene headless and print what happens");
   std::vector<std::string> plays;
   auto* playtest = cli.add_subcommand("playtest", "Run play-test scripts headless");
-  playtest->add_option("files", plays, "Play-test scripts (.play)")->required()->check(CLI::ExistingFile);
+  playtest->add_option("files", plays, "Play-test scripts (.play)")->required()->check(kRegularFile);
   auto* check = cli.add_subcommand("check-content", "Load every scene of both builds and check what scripts expect");
   std::string workload;
   auto* benchSched = cli.add_subcommand("bench-scheduler", "Scheduler benchmark: W1, W2 or W4");
   benchSched->add_option("workload", workload)->required()->check(CLI::IsMember({"W1", "W2", "W4"}));
   int scale = 1;
   auto* benchTrig = cli.add_subcommand("bench-triggers", "Trigger-volume benchmark");
-  benchTrig->add_option("--volume-scale", scale, "Multiply the trigger volumes (1, 4, 16)");
+  benchTrig->add_option("--volume-scale", scale, "Multiply the trigger volumes (1, 4, 16; at most 64)")
+      ->check(kDecimal & CLI::Range(1, kMostVolumeScale));
   int loopPoints = 200;
   auto* benchTraffic = cli.add_subcommand("bench-traffic", "Traffic jam benchmark: 50 cars in each other's sensors");
-  benchTraffic->add_option("--loop-points", loopPoints, "Waypoints of the loop the jam drives round (200)");
+  benchTraffic->add_option("--loop-points", loopPoints, "Waypoints of the loop the jam drives round (200; 3 to 100000)")
+      ->check(kDecimal & CLI::Range(3, 100000));
   // Subcommands take the common options too, before or after their name.
   for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);

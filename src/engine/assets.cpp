@@ -1,8 +1,15 @@
 #include "engine/assets.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <limits>
+#include <set>
+#include <vector>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/scene_json.h"
+#include "engine/scene_paths.h"
 
 namespace terminus {
 
@@ -33,74 +40,159 @@ Material& AssetLibrary::addMaterial(std::string name, Color color) {
   return *slot;
 }
 
+namespace {
+
+using nlohmann::json;
+
+bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+
+// What is wrong with one manifest, every problem with its JSON pointer.
+struct Problems {
+  std::vector<std::string> lines;
+  void add(const std::string& pointer, const std::string& what) { lines.push_back(pointer + ": " + what); }
+};
+
+// Every key of `j` but `allowed` (and comments) is a problem.
+void checkKeys(const json& j, const std::string& at, std::initializer_list<std::string_view> allowed, const char* what,
+               Problems& p) {
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!isComment(it.key()) && std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
+      p.add(pointerKey(at, it.key()), "unknown key '" + it.key() + "' in " + what);
+}
+
+// A name that is a text, not empty, and not taken by an earlier entry of the same list.
+std::optional<std::string> readName(const json& entry, const std::string& at, std::set<std::string>& taken,
+                                    const char* what, Problems& p) {
+  auto n = entry.find("name");
+  if (n == entry.end() || !n->is_string() || n->get_ref<const std::string&>().empty()) {
+    p.add(at + "/name", std::string("expected the ") + what + "'s name (a text that is not empty)" +
+                            (n == entry.end() ? std::string() : ", got " + describeJson(*n)));
+    return std::nullopt;
+  }
+  const auto& name = n->get_ref<const std::string&>();
+  if (!taken.insert(name).second) {
+    p.add(at + "/name", std::string("the ") + what + " name '" + name + "' is declared twice");
+    return std::nullopt;
+  }
+  return name;
+}
+
+// "audio/horn.ogg": a path inside the content folder on its face (links are followed when
+// the file is opened or checked).
+bool insidePath(const std::string& file) {
+  std::filesystem::path p{file};
+  return !p.is_absolute() && std::none_of(p.begin(), p.end(), [](const auto& part) { return part == ".."; });
+}
+
+// [r, g, b] or [r, g, b, a], each 0 to 1; alpha 1 when left out.
+std::optional<Color> readColor(const json& c, const std::string& at, Problems& p) {
+  if (!c.is_array() || c.size() < 3 || c.size() > 4) {
+    p.add(at, "expected [r, g, b] or [r, g, b, a], got " + describeJson(c));
+    return std::nullopt;
+  }
+  float v[4] = {1, 1, 1, 1};
+  bool ok = true;
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    if (!c[k].is_number() || !(c[k].get<double>() >= 0 && c[k].get<double>() <= 1)) {
+      p.add(pointerIndex(at, k), "expected a number from 0 to 1, got " + describeJson(c[k]));
+      ok = false;
+      continue;
+    }
+    v[k] = c[k].get<float>();
+  }
+  if (!ok) return std::nullopt;
+  return Color{v[0], v[1], v[2], v[3]};
+}
+
+// One list of the manifest ("clips", "materials"): each entry an object, read by `read`.
+template <class Read>
+void readList(const json& doc, const char* key, Problems& p, Read read) {
+  auto list = doc.find(key);
+  if (list == doc.end()) return;
+  std::string at = pointerKey("", key);
+  if (!list->is_array()) {
+    p.add(at, "expected an array, got " + describeJson(*list));
+    return;
+  }
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const json& entry = (*list)[i];
+    std::string here = pointerIndex(at, i);
+    if (!entry.is_object()) {
+      p.add(here, "expected an object, got " + describeJson(entry));
+      continue;
+    }
+    read(entry, here);
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::path& file) {
-  using nlohmann::json;
-  std::ifstream in(file);
-  if (!in) return file.string() + ": cannot be read";
-  json doc = json::parse(in, nullptr, false);
-  if (doc.is_discarded()) return file.string() + ": not valid JSON";
-  auto fail = [&](const std::string& pointer, const std::string& what) {
-    return file.string() + ": " + pointer + ": " + what;
-  };
-  if (!doc.is_object()) return fail("", "expected an object with \"clips\" and \"materials\"");
+  std::string why;
+  auto text = readContentFile(file, why);
+  json doc;
+  if (!text || !parseContentJson(*text, doc, why)) return file.string() + ": " + why;
   struct ClipRow { std::string name, file; double length; };
   std::vector<ClipRow> clips;
   std::vector<Material> materials;
-  if (doc.contains("clips")) {
-    if (!doc["clips"].is_array()) return fail("/clips", "expected an array");
-    for (size_t i = 0; i < doc["clips"].size(); ++i) {
-      const json& c = doc["clips"][i];
-      std::string at = "/clips/" + std::to_string(i);
-      if (!c.is_object() || !c.contains("name") || !c["name"].is_string()) return fail(at + "/name", "expected a text");
-      if (!c.contains("length") || !c["length"].is_number() || !std::isfinite(c["length"].get<double>()) ||
-          c["length"].get<double>() < 0)
-        return fail(at + "/length", "expected a length in seconds, 0 or more");
-      std::string f = c.value("file", "");
-      if (f.find("..") != std::string::npos || (!f.empty() && f[0] == '/'))
-        return fail(at + "/file", "expected a path inside the content folder");
-      clips.push_back({c["name"], f, c["length"]});
-    }
-  }
-  if (doc.contains("materials")) {
-    if (!doc["materials"].is_array()) return fail("/materials", "expected an array");
-    for (size_t i = 0; i < doc["materials"].size(); ++i) {
-      const json& m = doc["materials"][i];
-      std::string at = "/materials/" + std::to_string(i);
-      if (!m.is_object() || !m.contains("name") || !m["name"].is_string()) return fail(at + "/name", "expected a text");
-      Material row;
-      row.name = m["name"];
-      std::string bad;  // the pointer and complaint of the first bad colour
-      auto readColor = [&](const char* key) -> std::optional<Color> {
-        if (!m.contains(key)) return std::nullopt;
-        const json& c = m[key];
-        std::string where = at + "/" + key;
-        if (!c.is_array() || c.size() < 3 || c.size() > 4) {
-          bad = fail(where, "expected [r, g, b] or [r, g, b, a]");
-          return std::nullopt;
-        }
-        float v[4] = {1, 1, 1, 1};
-        for (size_t k = 0; k < c.size(); ++k) {
-          if (!c[k].is_number() || !std::isfinite(c[k].get<double>()) || c[k].get<double>() < 0 ||
-              c[k].get<double>() > 1) {
-            bad = fail(where + "/" + std::to_string(k), "expected a number from 0 to 1");
-            return std::nullopt;
-          }
-          v[k] = c[k].get<float>();
-        }
-        return Color{v[0], v[1], v[2], v[3]};
-      };
-      if (auto c = readColor("color")) row.color = *c;
-      row.horizon = readColor("horizon");
-      row.zenith = readColor("zenith");
-      if (!bad.empty()) return bad;
-      if (m.contains("fogDistance")) {
-        const json& f = m["fogDistance"];
-        if (!f.is_number() || !std::isfinite(f.get<double>()) || f.get<double>() < 0)
-          return fail(at + "/fogDistance", "expected metres, 0 or more");
-        row.fogDistance = f.get<float>();
+  Problems p;
+  if (!doc.is_object()) {
+    p.add("", "expected an object with \"clips\" and \"materials\"");
+  } else {
+    checkKeys(doc, "", {"clips", "materials"}, "the asset manifest", p);
+    std::set<std::string> clipNames, materialNames;
+    readList(doc, "clips", p, [&](const json& c, const std::string& at) {
+      checkKeys(c, at, {"name", "length", "file"}, "a clip", p);
+      auto name = readName(c, at, clipNames, "clip", p);
+      auto length = c.find("length");
+      bool lengthOk = length != c.end() && length->is_number() && std::isfinite(length->get<double>()) &&
+                      length->get<double>() >= 0;
+      if (!lengthOk) p.add(at + "/length", "expected a length in seconds, 0 or more");
+      std::string f;
+      if (auto it = c.find("file"); it != c.end()) {
+        if (!it->is_string() || !insidePath(it->get<std::string>()))
+          p.add(at + "/file", "expected a path inside the content folder, got " + describeJson(*it));
+        else
+          f = it->get<std::string>();
       }
-      materials.push_back(std::move(row));
-    }
+      if (name && lengthOk) clips.push_back({*name, f, length->get<double>()});
+    });
+    readList(doc, "materials", p, [&](const json& m, const std::string& at) {
+      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance"}, "a material", p);
+      Material row;
+      auto name = readName(m, at, materialNames, "material", p);
+      bool ok = name.has_value();
+      // A colour, or for a sky its gradient's ends: each left out keeps its default.
+      auto color = [&](const char* key, auto&& store) {
+        if (auto it = m.find(key); it != m.end()) {
+          if (auto c = readColor(*it, pointerKey(at, key), p))
+            store(*c);
+          else
+            ok = false;
+        }
+      };
+      color("color", [&](Color c) { row.color = c; });
+      color("horizon", [&](Color c) { row.horizon = c; });
+      color("zenith", [&](Color c) { row.zenith = c; });
+      if (auto f = m.find("fogDistance"); f != m.end()) {
+        if (f->is_number() && std::isfinite(f->get<double>()) && f->get<double>() >= 0 &&
+            f->get<double>() <= std::numeric_limits<float>::max()) {
+          row.fogDistance = f->get<float>();
+        } else {
+          p.add(at + "/fogDistance", "expected metres, 0 or more, got " + describeJson(*f));
+          ok = false;
+        }
+      }
+      if (ok) {
+        row.name = *name;
+        materials.push_back(std::move(row));
+      }
+    });
+  }
+  if (!p.lines.empty()) {
+    std::string error;
+    for (const auto& line : p.lines) error += (error.empty() ? "" : "\n") + file.string() + ": " + line;
+    return error;
   }
   for (auto& c : clips) addClip(c.name, c.length, c.file);
   for (auto& m : materials) {

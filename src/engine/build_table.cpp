@@ -92,6 +92,7 @@ std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, st
           if (p.is_absolute() || climbs)
             fail(at + "/file", "expected a path inside the content folder, got " + describeJson(*f));
           e.file = p;
+          e.namedAt = file.string() + ": " + at + "/file";
         }
         table.entries_.push_back(std::move(e));
       }
@@ -116,6 +117,17 @@ const BuildTable::Entry* BuildTable::named(std::string_view name) const {
     if (std::find(e.aliases.begin(), e.aliases.end(), name) != e.aliases.end()) return &e;
   }
   return nullptr;
+}
+
+std::unique_ptr<Scene> loadBuildScene(const SceneLoader& loader, const BuildTable::Entry& entry, std::string& error) {
+  std::string why;
+  auto resolved = resolveContentPath(loader.contentRoot(), entry.file.string(), why);
+  std::error_code ec;
+  if (resolved && !std::filesystem::exists(*resolved, ec)) {
+    error = entry.namedAt + ": '" + entry.file.generic_string() + "' does not exist";
+    return nullptr;
+  }
+  return loader.load(entry.file, entry.index, error);
 }
 
 Engine::SceneSource makeSceneSource(const SceneLoader& loader, const BuildTable& build) {
@@ -161,7 +173,7 @@ Engine::SceneSource makeSceneSource(const SceneLoader& loader, const BuildTable&
         break;
       }
     }
-    return loader.load(entry->file, entry->index, error);
+    return loadBuildScene(loader, *entry, error);
   };
 }
 

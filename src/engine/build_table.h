@@ -20,6 +20,7 @@ class BuildTable {
     std::string name;            // the scene's own name ("BusMenu")
     std::vector<std::string> aliases;  // other names it answers to ("MainMenu", "First")
     std::filesystem::path file;  // relative to the content root
+    std::string namedAt;         // where the build names the file: "builds/bus.json: /scenes/1/file"
   };
 
   /// Reads a build file; null and `error` (file, pointer, what) when it is malformed.
@@ -34,6 +35,9 @@ class BuildTable {
   std::string flow_;
   std::vector<Entry> entries_;
 };
+
+/// Loads the scene of `entry`; a file that is not there is reported where the build names it.
+std::unique_ptr<Scene> loadBuildScene(const SceneLoader& loader, const BuildTable::Entry& entry, std::string& error);
 
 /// The engine's scene source for one flow: index and name requests resolve in `build`;
 /// reloads use the running scene's build index, or its file when it came from outside the

@@ -1,10 +1,8 @@
 #include "engine/link_config.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/log.h"
 #include "engine/scene_json.h"
+#include "engine/scene_paths.h"
 #include "platform/links.h"
 
 namespace terminus {
@@ -19,16 +17,10 @@ bool isWebLink(std::string_view url) {
 
 std::optional<LinkConfig> loadLinkConfig(const std::filesystem::path& file, std::string& error) {
   using nlohmann::json;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  json doc;
   std::string why;
-  if (!parseContentJson(text.str(), doc, why)) {
+  auto text = readContentFile(file, why);
+  json doc;
+  if (!text || !parseContentJson(*text, doc, why)) {
     error = file.string() + ": " + why;
     return std::nullopt;
   }

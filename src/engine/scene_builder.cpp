@@ -38,9 +38,10 @@ class Builder {
     }
     for (auto& n : model_.roots) createObject(*n, nullptr);
     for (auto& n : model_.roots) createParts(*n);
-    for (auto& b : built_) fill(b);
     for (auto& b : built_)
-      if (b.ok) check(b);
+      if (!errors_.full()) fill(b);
+    for (auto& b : built_)
+      if (b.ok && !errors_.full()) check(b);
     if (!errors_.empty()) return nullptr;
     return scene;
   }
@@ -192,7 +193,7 @@ class Builder {
         if (!v.is_array()) return expected(std::string("an array of ") + plural(f.element.kind));
         f.resize(slot, v.size());
         bool ok = true;
-        for (std::size_t i = 0; i < v.size(); ++i)
+        for (std::size_t i = 0; i < v.size() && !errors_.full(); ++i)
           ok = write(f, f.element, f.elementAt(slot, i), v[i], w.at(i), scope) && ok;
         return ok;
       }

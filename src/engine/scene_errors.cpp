@@ -44,6 +44,7 @@ void PartModel::set(FieldValue v) {
 }
 
 void Errors::add(const Where& where, const std::string& what) {
+  if (full()) return;
   // The same fault in a prefab shows once however many instances carry it.
   if (!seen_.insert({where.file + "\n" + where.pointer, what}).second) return;
   std::string line = where.file;
@@ -55,7 +56,8 @@ void Errors::add(const Where& where, const std::string& what) {
 
 std::string Errors::message(const std::string& sceneFile) const {
   if (lines_.size() == 1) return lines_[0];
-  std::string out = sceneFile + ": " + std::to_string(lines_.size()) + " errors";
+  std::string out = sceneFile + ": " + std::to_string(lines_.size()) + " errors" +
+                    (full() ? " (reading stopped there; there may be more)" : "");
   for (std::size_t i = 0; i < lines_.size() && i < kMaxListedErrors; ++i) out += "\n  " + lines_[i];
   if (lines_.size() > kMaxListedErrors)
     out += "\n  ... and " + std::to_string(lines_.size() - kMaxListedErrors) + " more";

@@ -1,6 +1,7 @@
 #include "engine/scene_json.h"
 
-#include <set>
+#include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace terminus {
@@ -9,89 +10,203 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxJsonDepth = 512;  // far beyond any scene; keeps hostile nesting cheap
-
-struct TooDeep {};
-
-// Follows the parser through nested containers to name where a duplicate key sits. Each
-// level keeps only its own step (a key or an element count); the pointer is spelled out
-// only for the error, so deep documents cost no more than their size.
-class DuplicateKeyWatch {
+// Builds the document from the parser's events. nlohmann's own DOM parser with a callback
+// (the usual way to see keys as they come) rescans its parent array after every element,
+// which is quadratic; this one touches each value once. It also keeps, for each open
+// container, the step that leads into the value being read, so an error can name that
+// value's pointer; the pointer is spelled out only for the error.
+class DocumentBuilder {
  public:
-  bool event(int depth, json::parse_event_t ev, const json& parsed) {
-    switch (ev) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        if (depth >= kMaxJsonDepth) throw TooDeep{};
-        frames_.push_back({ev == json::parse_event_t::array_start, 0, {}, {}});
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        frames_.pop_back();
-        elementDone();
-        break;
-      case json::parse_event_t::key: {
-        Frame& f = frames_.back();
-        f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second && error_.empty()) {
-          std::string at = containerPointer();
-          error_ = (at.empty() ? std::string("the top level") : at) + ": the key \"" + f.key + "\" appears twice";
-        }
-        break;
-      }
-      case json::parse_event_t::value:
-        elementDone();
-        break;
-    }
+  explicit DocumentBuilder(json& root) : root_(root) {}
+
+  bool null() { return value(json(nullptr)); }
+  bool boolean(bool b) { return value(json(b)); }
+  bool number_integer(json::number_integer_t n) { return value(json(n)); }
+  bool number_unsigned(json::number_unsigned_t n) { return value(json(n)); }
+  bool number_float(json::number_float_t d, const json::string_t&) { return value(json(d)); }
+  // Texts and keys are copied, not moved: the parser reuses its buffer for the next token.
+  bool string(json::string_t& s) { return value(json(s)); }
+  bool binary(json::binary_t&) { return stop("binary values are not JSON"); }
+
+  bool start_object(std::size_t) { return open(json::value_t::object); }
+  bool start_array(std::size_t) { return open(json::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(json::string_t& k) {
+    Frame& f = frames_.back();
+    auto [it, fresh] = f.node->get_ref<json::object_t&>().try_emplace(k);
+    f.key = k;
+    f.slot = &it->second;
+    // The document is refused, but reading goes on: later keys may hold worse faults, and
+    // the first duplicate is the one reported.
+    if (!fresh && duplicate_.empty())
+      duplicate_ = (frames_.size() == 1 ? std::string("the top level") : containerPointer(frames_.size())) +
+                   ": the key \"" + f.key + "\" appears twice";
     return true;
   }
-  const std::string& error() const { return error_; }
+
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    position_ = position;
+    token_ = token;
+    what_ = e.what();
+    outOfRange_ = dynamic_cast<const json::out_of_range*>(&e) != nullptr;
+    return false;
+  }
+
+  std::size_t values() const { return values_; }
+  const std::string& duplicate() const { return duplicate_; }
+  const std::string& stopped() const { return stopped_; }
+  std::size_t position() const { return position_; }
+  const std::string& token() const { return token_; }
+  const std::string& what() const { return what_; }
+  bool outOfRange() const { return outOfRange_; }
+  /// The pointer of the value being read when reading stopped.
+  std::string pointerHere() const {
+    std::string out = containerPointer(frames_.size());
+    if (frames_.empty()) return out;
+    const Frame& f = frames_.back();
+    if (f.node->is_array()) return pointerIndex(out, f.node->size());
+    return f.slot ? pointerKey(out, f.key) : out;
+  }
 
  private:
   struct Frame {
-    bool array;
-    std::size_t count;  // elements done, for arrays
-    std::string key;    // the key being read, for objects
-    std::set<std::string> keys;
+    json* node;
+    std::string key;        // objects: the key being read
+    json* slot = nullptr;   // objects: where the value of `key` goes
   };
-  // The pointer of the innermost container: each outer level's step into the next.
-  std::string containerPointer() const {
+
+  bool stop(std::string why) {
+    stopped_ = std::move(why);
+    return false;
+  }
+
+  bool counted() {
+    if (++values_ <= kMaxJsonValues) return true;
+    return stop("the file holds more than " + std::to_string(kMaxJsonValues) + " values");
+  }
+
+  // Where the next value goes: the root, the end of the open array, or the open key.
+  json* place(json v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Frame& f = frames_.back();
+    if (f.node->is_array()) {
+      auto& a = f.node->get_ref<json::array_t&>();
+      a.push_back(std::move(v));
+      return &a.back();
+    }
+    *f.slot = std::move(v);
+    json* at = f.slot;
+    f.slot = nullptr;
+    return at;
+  }
+
+  bool value(json v) {
+    if (!counted()) return false;
+    place(std::move(v));
+    return true;
+  }
+
+  bool open(json::value_t type) {
+    if (!counted()) return false;
+    if (frames_.size() >= std::size_t(kMaxJsonDepth))
+      return stop("values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    // An array element keeps its address while the array is open below it: nothing is
+    // added to the array until this container closes.
+    json* node = place(json(type));
+    frames_.push_back({node, {}, nullptr});
+    return true;
+  }
+
+  bool close() {
+    frames_.pop_back();
+    return true;
+  }
+
+  // The pointer of the container at depth `depth` (0: the root): each outer level's step
+  // into the next. An array's next step is its element being read, its size so far.
+  std::string containerPointer(std::size_t depth) const {
     std::string out;
-    for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
-      out = frames_[i].array ? pointerIndex(out, frames_[i].count) : pointerKey(out, frames_[i].key);
+    for (std::size_t i = 0; i + 1 < depth && i < frames_.size(); ++i) {
+      const Frame& f = frames_[i];
+      out = f.node->is_array() ? pointerIndex(out, f.node->size() - 1) : pointerKey(out, f.key);
+    }
     return out;
   }
-  void elementDone() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
-  }
+
+  json& root_;
   std::vector<Frame> frames_;
-  std::string error_;
+  std::size_t values_ = 0;
+  std::string duplicate_;
+  std::string stopped_;
+  std::size_t position_ = 0;
+  std::string token_;
+  std::string what_;
+  bool outOfRange_ = false;
 };
+
+// Text from the parser for a message: what it quotes of the input may be long, and holds
+// whatever bytes the file held; keep it short and printable.
+std::string printable(std::string_view s, std::size_t most = 200) {
+  std::string out;
+  for (char c : s.substr(0, most)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+  if (s.size() > most) out += "...";
+  return out;
+}
+
+// "line 3, column 7" of the byte at `position` (counted from 1, as the parser counts).
+std::string lineAndColumn(std::string_view text, std::size_t position) {
+  std::size_t end = std::min(position, text.size());
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t i = 0; i < end; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart);
+}
 
 }  // namespace
 
-bool parseContentJson(std::string_view text, json& out, std::string& error) {
-  DuplicateKeyWatch watch;
+bool parseContentJson(std::string_view text, json& out, std::string& error, std::size_t* values) {
+  out = nullptr;
+  DocumentBuilder builder(out);
+  bool ok = false;
   try {
-    out = json::parse(text.begin(), text.end(),
-                      [&](int depth, json::parse_event_t ev, json& parsed) { return watch.event(depth, ev, parsed); });
-  } catch (const TooDeep&) {
-    error = "values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    ok = json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception& e) {  // only memory running out is left to throw here
+    out = nullptr;
+    error = std::string("cannot be read: ") + e.what();
+    return false;
+  }
+  std::string at = builder.pointerHere();
+  auto fail = [&](const std::string& what) {
+    // A pointer hundreds of levels deep says no more than its start does.
+    if (at.size() > 200) at = at.substr(0, 200) + "...";
+    error = (at.empty() ? std::string() : at + ": ") + what;
     out = nullptr;
     return false;
-  } catch (const json::parse_error& e) {
+  };
+  if (!builder.stopped().empty()) return fail(builder.stopped());
+  if (!ok) {
+    if (builder.outOfRange())
+      return fail(lineAndColumn(text, builder.position()) + ": the number " + printable(builder.token(), 40) +
+                  " is too large");
     // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."
-    std::string what = e.what();
-    auto at = what.find(" at line ");
-    error = "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 4));
-    out = nullptr;
-    return false;
+    const std::string& what = builder.what();
+    auto line = what.find(" at line ");
+    return fail("not valid JSON: " + (line == std::string::npos ? lineAndColumn(text, builder.position()) + ": " + what
+                                                                : printable(std::string_view(what).substr(line + 4))));
   }
-  if (!watch.error().empty()) {
-    error = watch.error();
-    out = nullptr;
-    return false;
+  if (!builder.duplicate().empty()) {
+    at.clear();
+    return fail(builder.duplicate());
   }
+  if (values) *values = builder.values();
   return true;
 }
 

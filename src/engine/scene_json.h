@@ -1,7 +1,9 @@
 #pragma once
-// JSON as the content loaders read it: parse errors with line and column, duplicate keys
-// refused (the second would silently win), RFC 6901 pointers, and values described for
-// error messages ("got \"fast\"").
+// JSON as the content loaders read it: errors with line, column and the JSON pointer of
+// the value where reading stopped, duplicate keys refused (the second would silently win),
+// numbers too large for a double refused, RFC 6901 pointers, and values described for error
+// messages ("got \"fast\""). Reading is linear in the text's size, and a text holding more
+// values than any content file needs is refused before it is all read.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,9 +12,17 @@
 
 namespace terminus {
 
-/// Parses `text` into `out`. On failure `error` says where and what ("line 3, column 7:
-/// ..." or "/objects/0: the key \"name\" appears twice") and `out` is left null.
-bool parseContentJson(std::string_view text, nlohmann::json& out, std::string& error);
+/// Most values (objects, arrays, numbers, texts...) one content file may hold: many times
+/// what the largest scene needs, and few enough that the document stays small in memory
+/// and a file at the size limit is refused in a fraction of a second.
+inline constexpr std::size_t kMaxJsonValues = 1'000'000;
+/// Deepest nesting of arrays and objects in one content file.
+inline constexpr int kMaxJsonDepth = 512;
+
+/// Parses `text` into `out`. On failure `error` says where and what ("/objects/2: line 3,
+/// column 7: ..." or "/objects/0: the key \"name\" appears twice") and `out` is left null.
+/// `values`, when given, receives the number of values in the document.
+bool parseContentJson(std::string_view text, nlohmann::json& out, std::string& error, std::size_t* values = nullptr);
 
 /// `base` extended by one object key, escaped as RFC 6901 says ("~" -> "~0", "/" -> "~1").
 std::string pointerKey(const std::string& base, std::string_view key);

@@ -19,8 +19,9 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   scene::Errors errors;
   scene::readScene(engine_.registry(), root_, *resolved, model, errors);
   std::string rel = contentRelative(root_, *resolved);
-  // Nothing to build when the file itself could not be read, or it grew past the limit.
-  if (model.tooLarge || !model.documents.count(rel) || !model.documents[rel]) {
+  // Nothing to build when the file itself could not be read, it grew past a limit, or its
+  // errors fill the list already.
+  if (model.tooLarge || errors.full() || !model.documents.count(rel) || !model.documents[rel]) {
     error = errors.message(rel);
     return nullptr;
   }

@@ -88,15 +88,21 @@ struct SceneModel {
   std::deque<Scope> scopes;                                          // index 0: the scene file
   std::map<std::string, std::unique_ptr<nlohmann::json>> documents;  // by content path
   std::size_t objectCount = 0;
-  bool tooLarge = false;  // the reader stopped at its object limit; nothing is built then
+  std::size_t valueCount = 0;  // JSON values read, each prefab's counted once per instance
+  bool tooLarge = false;  // the reader stopped at one of its limits; nothing is built then
 };
 
 /// Every error of one load, in the order found; a repeat of the same place and message
-/// (a faulty prefab used six times) is kept once.
+/// (a faulty prefab used six times) is kept once. Past kMostErrors the list is full: the
+/// reader and builder stop there, so a file of a million mistakes costs no more to refuse
+/// than one of a few hundred.
 class Errors {
  public:
+  static constexpr std::size_t kMostErrors = 500;
+
   void add(const Where& where, const std::string& what);
   bool empty() const { return lines_.empty(); }
+  bool full() const { return lines_.size() >= kMostErrors; }
   std::size_t size() const { return lines_.size(); }
   const std::vector<std::string>& lines() const { return lines_; }
   /// All of them in one message, headed by the scene file when there are several.

@@ -1,7 +1,6 @@
 #include "engine/scene_paths.h"
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace terminus {
@@ -97,13 +96,16 @@ std::optional<std::string> readContentFile(const fs::path& file, std::string& er
     error = "cannot be read";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  // One read of the size found; a file that shrank meanwhile gives what it still holds, one
+  // that grew is read up to the size that passed the limit.
+  std::string text(size, '\0');
+  in.read(text.data(), std::streamsize(size));
   if (in.bad()) {
     error = "cannot be read";
     return std::nullopt;
   }
-  return std::move(text).str();
+  text.resize(std::size_t(in.gcount()));
+  return text;
 }
 
 }  // namespace terminus

@@ -20,6 +20,10 @@ namespace {
 constexpr int kMaxObjectDepth = 64;          // objects inside objects, prefabs included
 constexpr std::size_t kMaxPrefabDepth = 16;  // prefabs inside prefabs
 constexpr std::size_t kMaxObjects = 200000;  // a guard against prefabs multiplying without end
+// Every instance of a prefab reads (and the builder writes) all of the prefab's values
+// again: a small prefab used many times is normal, a large one used many times is not.
+// With this bound a load's work stays proportional to the size of its files.
+constexpr std::size_t kMaxSceneValues = 2 * kMaxJsonValues;
 
 // Keys starting with "//" are comments, allowed on any object of the format.
 bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
@@ -32,9 +36,9 @@ class Reader {
   void readSceneFile(const fs::path& file) {
     std::string rel = contentRelative(root_, file);
     out_.scopes.push_back(Scope{rel, nullptr, {}, {}});
-    const json* doc = document(rel, file);
-    if (!doc) return;
     Where top{rel, "", nullptr};
+    const json* doc = document(rel, file, top);
+    if (!doc || !budget(rel, top)) return;
     if (!doc->is_object()) {
       errors_.add(top, "expected a scene: an object with \"name\" and \"objects\"");
       return;
@@ -61,7 +65,7 @@ class Reader {
       return;
     }
     Where list = top.at("objects");
-    for (std::size_t i = 0; i < objects->size(); ++i)
+    for (std::size_t i = 0; i < objects->size() && !errors_.full(); ++i)
       if (auto node = readObject((*objects)[i], list.at(i), 0, nullptr, 0)) out_.roots.push_back(std::move(node));
   }
 
@@ -97,7 +101,7 @@ class Reader {
       if (!it->is_array()) {
         errors_.add(w.at("parts"), "expected an array of parts, got " + describeJson(*it));
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i)
+        for (std::size_t i = 0; i < it->size() && !errors_.full(); ++i)
           if (auto part = readPart((*it)[i], w.at("parts").at(i), scope)) node->parts.push_back(std::move(*part));
       }
     }
@@ -105,7 +109,7 @@ class Reader {
       if (!it->is_array()) {
         errors_.add(w.at("children"), "expected an array of objects, got " + describeJson(*it));
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i)
+        for (std::size_t i = 0; i < it->size() && !errors_.full(); ++i)
           if (auto child = readObject((*it)[i], w.at("children").at(i), scope, node.get(), depth + 1))
             node->children.push_back(std::move(child));
       }
@@ -216,7 +220,7 @@ class Reader {
 
   // Every key but `skip`, "enabled" and comments names a field of the part's kind.
   void readFields(const json& j, const Where& w, int scope, PartModel& part, std::initializer_list<const char*> skip) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
+    for (auto it = j.begin(); it != j.end() && !errors_.full(); ++it) {
       const std::string& key = it.key();
       if (isComment(key) || std::any_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; })) continue;
       if (key == "enabled") {
@@ -261,8 +265,8 @@ class Reader {
       errors_.add(w.at("prefab"), "prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) + " levels");
       return nullptr;
     }
-    const json* doc = document(rel, *file.path);
-    if (!doc) return nullptr;
+    const json* doc = document(rel, *file.path, w.at("prefab"));
+    if (!doc || !budget(rel, w)) return nullptr;
 
     int inner = int(out_.scopes.size());
     out_.scopes.push_back(Scope{rel, nullptr, {}, {}});
@@ -280,7 +284,7 @@ class Reader {
       if (!it->is_array()) {
         errors_.add(w.at("overrides"), "expected an array of overrides, got " + describeJson(*it));
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i)
+        for (std::size_t i = 0; i < it->size() && !errors_.full(); ++i)
           applyOverride((*it)[i], w.at("overrides").at(i), scope, *node, rel);
       }
     }
@@ -365,29 +369,41 @@ class Reader {
     return it->second;
   }
 
-  // Each file is read and parsed once per load, however many instances use it.
-  const json* document(const std::string& rel, const fs::path& file) {
+  // Each file is read and parsed once per load, however many instances use it. A file
+  // that cannot be read is reported where it is named (`namedAt`: the prefab reference, or
+  // the scene file itself); what is wrong inside it, in the file.
+  const json* document(const std::string& rel, const fs::path& file, const Where& namedAt) {
     auto [it, fresh] = out_.documents.try_emplace(rel);
     if (!fresh) return it->second.get();
-    Where here{rel, "", nullptr};
     std::string why;
     auto text = readContentFile(file, why);
     if (!text) {
-      errors_.add(here, why);
+      errors_.add(namedAt, namedAt.pointer.empty() ? why : "'" + rel + "' " + why);
       return nullptr;
     }
     auto doc = std::make_unique<json>();
-    if (!parseContentJson(*text, *doc, why)) {
-      errors_.add(here, why);
+    if (!parseContentJson(*text, *doc, why, &valuesIn_[rel])) {
+      errors_.add(Where{rel, "", nullptr}, why);
       return nullptr;
     }
     it->second = std::move(doc);
     return it->second.get();
   }
 
+  // Counts one more use of the file `rel` against kMaxSceneValues.
+  bool budget(const std::string& rel, const Where& w) {
+    out_.valueCount += valuesIn_[rel];
+    if (out_.valueCount <= kMaxSceneValues) return true;
+    if (!out_.tooLarge)
+      errors_.add(w, "with its prefab instances the scene holds more than " + std::to_string(kMaxSceneValues) +
+                         " values");
+    out_.tooLarge = true;
+    return false;
+  }
+
   void checkKeys(const json& j, const Where& w, std::initializer_list<const char*> allowed, const char* what) {
     std::vector<std::string> names(allowed.begin(), allowed.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
+    for (auto it = j.begin(); it != j.end() && !errors_.full(); ++it) {
       const std::string& key = it.key();
       if (isComment(key) || std::find(names.begin(), names.end(), key) != names.end()) continue;
       errors_.add(w.at(key), std::string("unknown key '") + key + "' in " + what + suggestion(key, names));
@@ -400,6 +416,7 @@ class Reader {
   Errors& errors_;
   std::vector<std::string> stack_;  // prefab files being read, outermost first
   std::map<std::string, Resolved> resolved_;
+  std::map<std::string, std::size_t> valuesIn_;  // JSON values in each file read
 };
 
 }  // namespace

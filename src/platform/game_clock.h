@@ -2,6 +2,7 @@
 // The clock that scripts read. Game time is an integer count of nanoseconds since the
 // scene's first begin phase; the time scale is engine-wide and survives scene loads.
 #include <cstdint>
+#include <limits>
 
 namespace terminus {
 
@@ -22,13 +23,17 @@ constexpr double toSeconds(Nanos n) { return double(n) / 1e9; }
 
 /// Fixed physics step: 0.02 s of game time.
 constexpr Nanos kPhysicsStep = 20'000'000;
+/// Largest time scale: a hundred times normal speed. The game uses 0 to 1; anything larger
+/// is a mistake, and a huge one would run game time past what the clock can count.
+constexpr double kMaxTimeScale = 100;
 
 class GameClock {
  public:
   /// Global time scale (0 freezes game time, 1 is normal). A change made during a frame
-  /// takes effect from the next frame.
+  /// takes effect from the next frame. A scale below 0 or above kMaxTimeScale is a content
+  /// fault and is clamped to the range; one that is not a number is a fault and ignored.
   double timeScale() const { return timeScale_; }
-  void setTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
+  void setTimeScale(double s);
 
   /// Scaled frame time in seconds, the same for the whole frame.
   double deltaTime() const { return toSeconds(scaledDelta_); }
@@ -44,14 +49,18 @@ class GameClock {
   uint64_t frame() const { return frame_; }
 
   // Engine side ---------------------------------------------------------------------
-  /// Step 1 of the frame: scaled time = min(dt, 1/3 s) x scale, added to game time.
+  /// Step 1 of the frame: scaled time = min(dt, 1/3 s) x scale, added to game time. A
+  /// frame time below 0, infinite or not a number counts as 0.
   void beginFrame(double unscaledSeconds) {
+    if (!(unscaledSeconds >= 0 && unscaledSeconds < std::numeric_limits<double>::infinity())) unscaledSeconds = 0;
     ++frame_;
     unscaledDelta_ = unscaledSeconds;
     realTime_ += unscaledSeconds;
     double clamped = unscaledSeconds < 1.0 / 3.0 ? unscaledSeconds : 1.0 / 3.0;
-    // Game time is the rounded exact sum, so frames of 1/60 s land on whole seconds.
+    // Game time is the rounded exact sum, so frames of 1/60 s land on whole seconds. It
+    // stops at kMaxSeconds (decades of play) rather than overflow.
     exactNow_ += clamped * timeScale_ * 1e9;
+    if (exactNow_ > kMaxSeconds * 1e9) exactNow_ = kMaxSeconds * 1e9;
     Nanos next = Nanos(exactNow_ + 0.5);
     scaledDelta_ = next - now_;
     now_ = next;

@@ -1,6 +1,8 @@
 // The frame loop's fixed steps and the order of its phases.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine_test_support.h"
 
 using namespace terminus;
@@ -81,6 +83,37 @@ TEST(FrameLoop, ALongFrameIsClampedToAThirdOfASecond) {
   f.engine().frame(2.0);
   EXPECT_EQ(f.engine().clock().now(), toNanos(1.0 / 3.0));
   EXPECT_EQ(kit.steps, 16);
+}
+
+// The clock takes only what it can count: a scale or a frame time from a mistake is bounded
+// (a scale of 1e308 once overflowed game time), and game time still adds up exactly.
+TEST(FrameLoop, TheClockBoundsTimeScalesAndFrameTimesItCannotCount) {
+  struct Case {
+    const char* what;
+    double scale;          // asked for, after a scale of 1
+    double keptScale;
+    double frameSeconds;   // then one frame of this
+    double advanced;       // game seconds it adds
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"a scale beyond the largest", 1e308, kMaxTimeScale, 0.25, 25},
+      {"an infinite scale", inf, kMaxTimeScale, 0.25, 25},
+      {"a negative scale", -3, 0, 0.25, 0},
+      {"a scale that is not a number", nan, 1, 0.25, 0.25},
+      {"a frame time that is not a number", 1, 1, nan, 0},
+      {"a negative frame time", 1, 1, -1, 0},
+      {"an infinite frame time", 2, 2, inf, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameClock clock;
+    clock.setTimeScale(c.scale);
+    EXPECT_EQ(clock.timeScale(), c.keptScale);
+    clock.beginFrame(c.frameSeconds);
+    EXPECT_EQ(clock.now(), toNanos(c.advanced));
+    EXPECT_EQ(clock.realTime(), c.frameSeconds >= 0 && c.frameSeconds < inf ? c.frameSeconds : 0);
+  }
 }
 
 TEST(FrameLoop, PhasesRunInTheirFixedOrder) {

@@ -674,7 +674,7 @@ TEST_F(OpenerTest, TheLinksFileIsCheckedEntryByEntry) {
     EXPECT_EQ(error.substr(0, path.string().size() + std::string(c.error).size()), path.string() + c.error);
   }
   EXPECT_FALSE(DesktopOpener::loadMarketPages(dir / "absent.json", error));
-  EXPECT_EQ(error, (dir / "absent.json").string() + ": cannot be read");
+  EXPECT_EQ(error, (dir / "absent.json").string() + ": does not exist");
 }
 
 TEST_F(OpenerTest, ARoleOpensItsConfiguredLinkAndAnUnknownOneIsAContentFaultThatOpensNothing) {

@@ -72,7 +72,9 @@ TEST(PlaytestRunner, EveryFailureOfARunningScriptIsOneLineWithFileAndLine) {
       // A load a script asks for that fails keeps the old scene; the run says so.
       f + ":26: a scene load that the game asked for failed: the fixture build has no scene named 'NoSuchRoom' "
           "(it has ProbeRoom, SecondRoom, Second)",
-      "4 passed, 14 failed",
+      // Every kind of run is bounded in frames, whatever the frame time.
+      f + ":30: run 1s would take more than 10000000 frames at a frame time of 1e-09 s",
+      "4 passed, 15 failed",
   };
   EXPECT_EQ(r.lines, expected);
   EXPECT_EQ(r.exitCode, 1);
@@ -99,6 +101,10 @@ TEST(PlaytestRunner, AMalformedScriptIsReportedLineByLineAndNotRun) {
       {12, "within: expected a whole number of frames, 1 or more"},
       {13, "a quote is not closed"},
       {14, "objects have no property 'colour'"},
+      // Values the clock cannot run on, and runs longer than any test needs.
+      {15, "timeScale: expected a number from 0 to 100"},
+      {16, "run: at most 10000000 frames, not 20000000"},
+      {17, "within: at most 10000000 frames"},
   };
   ASSERT_EQ(r.lines.size(), std::size(cases) + 1) << r.out;
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -107,7 +113,7 @@ TEST(PlaytestRunner, AMalformedScriptIsReportedLineByLineAndNotRun) {
     EXPECT_NE(r.lines[i].find(cases[i].says), std::string::npos) << r.lines[i];
   }
   // Lines 1 and 2 are fine, but nothing of a malformed script runs: no expectation passed.
-  EXPECT_EQ(r.lines.back(), "0 passed, 12 failed");
+  EXPECT_EQ(r.lines.back(), "0 passed, 15 failed");
   EXPECT_EQ(r.exitCode, 1);
 }
 

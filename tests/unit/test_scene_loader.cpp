@@ -322,7 +322,8 @@ const BadRow kBadRows[] = {
      "/objects/0/prefab", "is outside the content folder"},
     {"symbolic link out", R"({"objects": [{"prefab": "prefabs/escape.json"}]})", "scenes/row.json", "/objects/0/prefab",
      "resolves outside the content folder"},
-    {"missing prefab", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "prefabs/none.json", "", "does not exist"},
+    {"missing prefab", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "scenes/row.json", "/objects/0/prefab",
+     "'prefabs/none.json' does not exist"},
     {"prefab cycle", R"({"objects": [{"prefab": "prefabs/cycle_a.json"}]})", "prefabs/cycle_b.json",
      "/children/0/prefab",
      "prefab cycle: scenes/row.json -> prefabs/cycle_a.json -> prefabs/cycle_b.json -> prefabs/cycle_a.json"},
@@ -380,7 +381,8 @@ TEST(SceneLoader, HostileNestingIsRefusedWithoutParsingItAll) {
                      R"({"objects": [{"name": "A", "parts": [{"kind": "Probe", "numbers": )" + deep + "}]}]}");
   std::string error;
   EXPECT_FALSE(f.loader.load("scenes/deep.json", -1, error));
-  EXPECT_TRUE(contains(error, "scenes/deep.json: values nest deeper than 512 levels")) << error.substr(0, 300);
+  EXPECT_TRUE(contains(error, "scenes/deep.json: /objects/0/parts/0/numbers/0/0/0/")) << error.substr(0, 300);
+  EXPECT_TRUE(contains(error, "...: values nest deeper than 512 levels")) << error.substr(0, 300);
 }
 
 TEST(SceneLoader, SceneFilesThemselvesStayInsideTheContentFolder) {

@@ -36,14 +36,15 @@ struct RunResult {
   std::string err;
 };
 
-/// Runs terminus windowed with no display but SDL's off-screen one. Mesa leaks at exit,
-/// which is not ours to fix, hence no leak check on this process.
+/// Runs terminus windowed with no display but SDL's off-screen one. Under the sanitizers the
+/// leak check stays on: the sanitize preset points LeakSanitizer at tests/lsan-gl.supp,
+/// which suppresses what the GL driver itself leaks, and nothing else.
 RunResult runWindowed(const TempFolder& dir, const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
   fs::path runtime = dir.path / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " XDG_RUNTIME_DIR=" +
-                    quoted(runtime) + " ASAN_OPTIONS=detect_leaks=0 '" TERMINUS_BINARY "' --profile " +
+                    quoted(runtime) + " '" TERMINUS_BINARY "' --profile " +
                     quoted(dir.path / "profile") + " " + args + " >/dev/null 2>" + quoted(dir.path / "stderr.txt");
   int status = std::system(cmd.c_str());
   RunResult r;
@@ -263,6 +264,42 @@ TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
     for (const auto& words : c.said) EXPECT_NE(r.err.find(words), std::string::npos) << words << " in:\n" << r.err;
     EXPECT_EQ(fs::exists(dir.path / "shot.png"), c.picture);
     EXPECT_FALSE(fs::exists(dir.path / "no")) << "no folder is made for a screenshot";
+  }
+}
+
+// A machine with no display, run as a player would start the game there: no SDL variables,
+// no runtime folder. The game must neither play in a window nobody sees (SDL's off-screen
+// driver serves only when SDL_VIDEODRIVER asks for it) nor let libraries write on stderr:
+// what stderr holds is the game's own lines ("ERROR WINDOW: ...", "WARNING SOUND: ...").
+TEST(SdlWindow, WithoutADisplayTheGameSaysSoInItsOwnWordsAndExitsFour) {
+  struct Case {
+    const char* what;
+    const char* env;
+    int exitCode;
+    const char* said;  // nullptr: nothing in particular
+  };
+  const Case cases[] = {
+      {"no display and nothing asked for", "", 4, "no display to open a window on"},
+      {"the off-screen driver asked for by name", kOffscreen, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER " +
+                      std::string(c.env) + " '" TERMINUS_BINARY "' --profile " +
+                      quoted(dir.path / "profile") + " --frames 2 >/dev/null 2>" + quoted(dir.path / "stderr.txt");
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    std::ifstream in(dir.path / "stderr.txt");
+    std::string all, line;
+    while (std::getline(in, line)) {
+      all += line + "\n";
+      EXPECT_TRUE(line.rfind("ERROR ", 0) == 0 || line.rfind("WARNING ", 0) == 0) << "not the game's own: " << line;
+    }
+    if (c.said) {
+      EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    }
   }
 }
 

@@ -1,10 +1,35 @@
 #include "backends/sdl/gl_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <string_view>
 
 namespace terminus::sdl {
 
 namespace {
+
+// SDL's drivers that draw where nobody sees. Without a display SDL would fall back to the
+// off-screen one, and the game would play its menu in an invisible window until killed:
+// these serve only when SDL_VIDEODRIVER names them.
+bool offScreen(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+
+// The drivers SDL may try when SDL_VIDEODRIVER is not set: those that show a window, and
+// Wayland only where a Wayland display can be reached (without a runtime folder its library
+// prints an error of its own while SDL probes it). Empty when none is left.
+std::string displayDrivers() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  bool wayland = std::getenv("WAYLAND_SOCKET") || std::getenv("XDG_RUNTIME_DIR") || (display && display[0] == '/');
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string_view name = SDL_GetVideoDriver(i);
+    if (offScreen(name) || (name == "wayland" && !wayland)) continue;
+    list += (list.empty() ? "" : ",") + std::string(name);
+  }
+  return list;
+}
 
 struct ContextKind {
   int profile;
@@ -45,10 +70,38 @@ std::string text(const GlApi& gl, GLenum name) {
   return s ? reinterpret_cast<const char*>(s) : "?";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer looks for leaks at exit, after SDL has unloaded the GL driver: what the
+// driver still held then looks leaked, from a module nobody can name. Under AddressSanitizer
+// the driver stays loaded to the end, so its memory stays reachable and whatever it does
+// leak is named by module (tests/lsan-gl.supp suppresses those).
+void keepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::string_view(info->dlpi_name).find("/dri/") != std::string_view::npos)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keepGlDriverLoaded() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& failure, std::string& error) {
   failure = Failure::None;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    std::string drivers = displayDrivers();
+    if (drivers.empty()) {
+      failure = Failure::NoDisplay;
+      error = "no display to open a window on (SDL has no display driver here)";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     failure = Failure::NoDisplay;
     error = std::string("no display to open a window on (") + SDL_GetError() + ")";
@@ -67,6 +120,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& 
       continue;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    keepGlDriverLoaded();  // loaded by now, context or not
     std::string missing;
     if (context && SDL_GL_MakeCurrent(window, context) == 0 && w->gl_.load(missing) && versionAtLeast(w->gl_, kind)) {
       w->window_ = window;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,23 @@ constexpr int kBufferFrames = 1024;  // about 23 ms: short enough for a horn, lo
 constexpr int kFirstChannels = 32;
 constexpr int kMostChannels = 256;
 
+// ALSA's library prints its own complaints to stderr (a dozen lines on a machine without a
+// sound card) while SDL probes for a device, before the game's one warning says the same.
+// SDL loads the library by this name, which gives it the same instance, so its error
+// handler is replaced with one that says nothing. The handle stays open for the run.
+void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  static const bool done = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return true;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(&silentAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+
 int mixVolume(float v) {
   if (!std::isfinite(v)) return 0;
   return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -27,6 +45,7 @@ int mixVolume(float v) {
 }  // namespace
 
 std::unique_ptr<SdlSoundOutput> SdlSoundOutput::open(Logger& log, std::filesystem::path contentRoot) {
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log.warning("SOUND", std::string("no sound device (") + SDL_GetError() + "); the game plays silent");
     return nullptr;

@@ -140,7 +140,8 @@ Action parseSet(const Words& w, const Registry& registry) {
   if (what == "timeScale") {
     s.which = EngineValue::TimeScale;
     s.number = number(w[2], "timeScale");
-    if (s.number < 0) malformed("timeScale: expected 0 or more");
+    if (s.number < 0 || s.number > kMaxTimeScale)
+      malformed("timeScale: expected a number from 0 to " + formatNumber(kMaxTimeScale));
   } else if (what == "frameTime") {
     s.which = EngineValue::FrameTime;
     s.number = number(w[2], "frameTime");
@@ -198,7 +199,9 @@ Action parseRun(const Words& w, const Registry&) {
   if (*d < 0) malformed("run: expected an amount of 0 or more, not '" + amount + "'");
   if (s.unit == RunStep::Unit::Frames) {
     auto whole = parseInteger(amount);
-    if (!whole || *whole > INT32_MAX) malformed("run: frames are counted in whole numbers, not '" + amount + "'");
+    if (!whole) malformed("run: frames are counted in whole numbers, not '" + amount + "'");
+    if (*whole > kMaxRunFrames)
+      malformed("run: at most " + formatNumber(double(kMaxRunFrames)) + " frames, not " + amount);
   }
   s.amount = *d;
   return s;
@@ -273,7 +276,8 @@ Action parseExpect(const Words& w, const Registry& registry) {
   size_t end = w.size();
   if (end >= 4 && w[end - 3] == "within" && (w[end - 1] == "frames" || w[end - 1] == "frame")) {
     auto n = parseInteger(w[end - 2]);
-    if (!n || *n < 1 || *n > INT32_MAX) malformed("within: expected a whole number of frames, 1 or more");
+    if (!n || *n < 1) malformed("within: expected a whole number of frames, 1 or more");
+    if (*n > kMaxRunFrames) malformed("within: at most " + formatNumber(double(kMaxRunFrames)) + " frames");
     s.withinFrames = int(*n);
     end -= 3;
   } else {

@@ -17,6 +17,10 @@
 
 namespace terminus::playtest {
 
+/// The most frames one `run` (in any unit) or `expect ... within` may take; a longer one is
+/// refused rather than left to run for hours.
+inline constexpr int64_t kMaxRunFrames = 10'000'000;
+
 struct BuildStep {
   std::string flow;            ///< "bus" or "jeep"; empty when `file` is set
   std::filesystem::path file;  ///< a build file, relative to the script's folder

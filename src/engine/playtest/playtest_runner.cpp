@@ -28,9 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A `run N game-s` that would need more frames than this is refused rather than left to
-// run for hours; so is one whose game time stands still for kStallFrames frames in a row.
-constexpr double kMaxRunFrames = 10'000'000;
+// A `run N game-s` whose game time stands still for kStallFrames frames in a row is stopped
+// (every run is bounded by kMaxRunFrames too).
 constexpr int kStallFrames = 3600;
 
 // Long lists (a whole debug log) print their size and last entries only.
@@ -254,8 +253,12 @@ class FileRun {
         for (int64_t i = 0; i < int64_t(s.amount); ++i) frame();
         return;
       case RunStep::Unit::Seconds: {
-        auto n = int64_t(std::llround(s.amount / frameTime_));
-        for (int64_t i = 0; i < n; ++i) frame();
+        double frames = std::round(s.amount / frameTime_);
+        if (frames > double(kMaxRunFrames))
+          return fail(line, "run " + formatNumber(s.amount) + "s would take more than " +
+                                formatNumber(double(kMaxRunFrames)) + " frames at a frame time of " +
+                                formatNumber(frameTime_) + " s");
+        for (int64_t i = 0; i < int64_t(frames); ++i) frame();
         return;
       }
       case RunStep::Unit::GameSeconds: runGameSeconds(line, s.amount); return;
@@ -271,14 +274,20 @@ class FileRun {
       return;
     }
     double perFrame = std::min(frameTime_, 1.0 / 3.0) * scale;
-    if (target > 0 && seconds / perFrame > kMaxRunFrames) {
-      fail(line, what + " would take more than " + formatNumber(kMaxRunFrames) + " frames at time scale " +
+    if (target > 0 && seconds / perFrame > double(kMaxRunFrames)) {
+      fail(line, what + " would take more than " + formatNumber(double(kMaxRunFrames)) + " frames at time scale " +
                      formatNumber(scale));
       return;
     }
     Nanos done = 0;
     int still = 0;
-    while (done < target) {
+    for (int64_t frames = 0; done < target; ++frames) {
+      // A script may slow the game down on the way: the cap holds for the frames run too.
+      if (frames >= kMaxRunFrames) {
+        fail(line, what + " stopped after " + formatNumber(double(kMaxRunFrames)) + " frames at " +
+                       formatNumber(toSeconds(done)) + " game-s");
+        return;
+      }
       frame();
       Nanos step = engine().clock().deltaNanos();
       done += step;
@@ -473,6 +482,12 @@ class FileRun {
 }  // namespace
 
 FileOutcome runPlayFile(const fs::path& file, const std::string& displayName, const RunnerConfig& config) {
+  // Only a regular file: a FIFO or a device would keep the runner waiting for ever.
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    *config.out << displayName << ":0: " << (fs::exists(file, ec) ? "is not a regular file" : "does not exist") << "\n";
+    return {0, 1};
+  }
   std::ifstream in(file);
   if (!in) {
     *config.out << displayName << ":0: cannot be read\n";

@@ -111,7 +111,7 @@ std::optional<double> parseNumber(std::string_view text) {
   if (slash == std::string_view::npos) return parsePlainNumber(text);
   auto num = parsePlainNumber(text.substr(0, slash));
   auto den = parsePlainNumber(text.substr(slash + 1));
-  if (!num || !den || *den == 0) return std::nullopt;
+  if (!num || !den || *den == 0 || !std::isfinite(*num / *den)) return std::nullopt;
   return *num / *den;
 }
 
