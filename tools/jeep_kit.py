@@ -218,7 +218,7 @@ class Terrain:
     """Heights of one level: the track's line kept flat across, hills rising away from it,
     lakes beside it, cliffs falling away from it, and a ring of high ground at the edge."""
 
-    def __init__(self, track, hills, seed, lakes=(), cliffs=(), margin=70.0, cell=6.0):
+    def __init__(self, track, hills, seed, lakes=(), cliffs=(), margin=64.0, cell=6.0):
         self.track = track
         self.hills = hills
         self.lakes = lakes  # (x, z, radius, water level)
