@@ -153,8 +153,11 @@ class Track:
         return max(0, min(len(self.s) - 1, int(round(s / self.step))))
 
     def at(self, s):
-        i = self.index(s)
-        return self.x[i], self.z[i], self.h[i]
+        """(x, z, height) on the line s metres from its start, between samples."""
+        f = max(0.0, min(len(self.s) - 1.0, s / self.step))
+        i = min(int(f), len(self.s) - 2)
+        u = f - i
+        return tuple(v[i] + (v[i + 1] - v[i]) * u for v in (self.x, self.z, self.h))
 
     def heading(self, s, span=4.0):
         """Degrees about the vertical, 0 along +z, 90 along +x."""
@@ -191,9 +194,20 @@ class Track:
             d = (self.x[i] - px) ** 2 + (self.z[i] - pz) ** 2
             if d < best:
                 best, bi = d, i
-        a = math.radians(self.heading(self.s[bi]))
+        # On the nearer of the two segments at that point, so heights along the line have no
+        # steps between its samples.
+        dist, s_at, h_at = math.sqrt(best), self.s[bi], self.h[bi]
+        for i in (bi - 1, bi):
+            if i < 0 or i + 1 >= len(self.s):
+                continue
+            dx, dz = self.x[i + 1] - self.x[i], self.z[i + 1] - self.z[i]
+            u = max(0.0, min(1.0, ((px - self.x[i]) * dx + (pz - self.z[i]) * dz) / max(1e-9, dx * dx + dz * dz)))
+            d = math.hypot(px - self.x[i] - u * dx, pz - self.z[i] - u * dz)
+            if d < dist:
+                dist, s_at, h_at = d, self.s[i] + u * self.step, self.h[i] + u * (self.h[i + 1] - self.h[i])
+        a = math.radians(self.heading(s_at))
         side = 1 if (px - self.x[bi]) * math.cos(a) - (pz - self.z[bi]) * math.sin(a) >= 0 else -1
-        return math.sqrt(best), self.s[bi], side, self.h[bi]
+        return dist, s_at, side, h_at
 
 
 # ---------------------------------------------------------------------------------------
@@ -236,9 +250,15 @@ class Terrain:
         k = seed * 0.7331
         self.waves = [(0.021 + 0.004 * math.sin(k), 0.017, 1.0 + k), (0.047, 0.039 + 0.003 * math.cos(k), 2.0 + 2 * k),
                       (0.009, 0.012, 0.5 + 3 * k)]
-        self.samples = [self.height(self.cx + (c - (self.columns - 1) / 2) * cell,
-                                    self.cz + (r - (self.rows - 1) / 2) * cell)
-                        for r in range(self.rows) for c in range(self.columns)]
+        # Centimetres along the track, where the road strip lies a few centimetres over the
+        # ground; decimetres elsewhere, which keeps the file small.
+        self.samples = []
+        for r in range(self.rows):
+            for c in range(self.columns):
+                x = self.cx + (c - (self.columns - 1) / 2) * cell
+                z = self.cz + (r - (self.rows - 1) / 2) * cell
+                near = self.track.nearest(x, z)[0] < FLAT + BLEND
+                self.samples.append(round(self.height(x, z), 2 if near else 1))
 
     def undulation(self, x, z):
         return sum(math.sin(x * a + p) * math.cos(z * b - p * 0.5) for a, b, p in self.waves) / 3
@@ -282,12 +302,17 @@ class Terrain:
 
     def part(self):
         return part("HeightField", columns=self.columns, rows=self.rows, cellSize=self.cell,
-                    heights=[round(v, 1) for v in self.samples])
+                    heights=self.samples)
 
 
-def dumps(value, indent=0, width=110):
-    """JSON as prefab_kit writes it, with long lists of numbers (a height field's samples,
-    a road's points) packed several to a line instead of one."""
+WIDTH = 180  # characters a line of the scene files may take before it is broken
+
+
+def dumps(value, indent=0, width=WIDTH):
+    """JSON as prefab_kit writes it, but wider (a scenery object, a coin, a gate takes one
+    line each) and with long lists of numbers (a height field's samples) packed several to
+    a line instead of one: the scenes stay readable and diffable, and the jeep level's file
+    half the size, which is a good part of its load time."""
     import json
     flat = json.dumps(value, separators=(", ", ": "))
     if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
