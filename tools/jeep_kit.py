@@ -3,6 +3,7 @@ track's centre line, and the terrain a level's height field is sampled from. Pyt
 standard library only; every number comes from the level descriptions, so a run gives the
 same bytes every time."""
 
+import json
 import math
 
 from prefab_kit import clean, obj, part
@@ -27,7 +28,6 @@ _ADVANCE = [0.318, 0.401, 0.46, 0.838, 0.636, 0.95, 0.78, 0.275, 0.39, 0.39, 0.5
 _EM_PER_SIZE = 2048 / 2384
 
 WHITE = [1, 1, 1]
-INK = [0.1, 0.12, 0.16]
 GOLD = [1.0, 0.84, 0.25]
 GREEN = [0.24, 0.7, 0.32]
 BLUE = [0.2, 0.52, 0.92]
@@ -313,7 +313,6 @@ def dumps(value, indent=0, width=WIDTH):
     line each) and with long lists of numbers (a height field's samples) packed several to
     a line instead of one: the scenes stay readable and diffable, and the jeep level's file
     half the size, which is a good part of its load time."""
-    import json
     flat = json.dumps(value, separators=(", ", ": "))
     if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
         return flat
