@@ -32,5 +32,6 @@ int runBenchScheduler(const Options& o, const std::string& workload);
 inline constexpr int kMostVolumeScale = 64;
 int runBenchTriggers(const Options& o, int volumeScale);
 int runBenchTraffic(const Options& o, int loopPoints);
+int runBenchJeep(const Options& o, int loads);
 
 }  // namespace terminus::app

@@ -79,8 +79,12 @@ int main(int argc, char** argv) {
   auto* benchTraffic = cli.add_subcommand("bench-traffic", "Traffic jam benchmark: 50 cars in each other's sensors");
   benchTraffic->add_option("--loop-points", loopPoints, "Waypoints of the loop the jam drives round (200; 3 to 100000)")
       ->check(kDecimal & CLI::Range(3, 100000));
+  int loads = 10;
+  auto* benchJeep = cli.add_subcommand("bench-jeep", "Jeep game benchmark: the level scene's load, the twelve levels by autopilot");
+  benchJeep->add_option("--loads", loads, "Times the jeep level scene is loaded before the levels are played (10; 1 to 1000)")
+      ->check(kDecimal & CLI::Range(1, 1000));
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -115,5 +119,6 @@ int main(int argc, char** argv) {
   if (*benchSched) return runBenchScheduler(o, workload);
   if (*benchTrig) return runBenchTriggers(o, scale);
   if (*benchTraffic) return runBenchTraffic(o, loopPoints);
+  if (*benchJeep) return runBenchJeep(o, loads);
   return runGame(o);
 }

@@ -22,6 +22,7 @@
 #include "play/finish.h"
 #include "play/finish5.h"
 #include "play/game_play_manager.h"
+#include "play/jeep_level_rules.h"
 #include "play/levelfail.h"
 #include "play/levelmanagar1.h"
 #include "play/score_text_script.h"
@@ -209,7 +210,8 @@ void play::registerAll(Registry& r) {
       .handler("SoundOff", &levelmanagar1::SoundOff)
       .handler("SoundOn", &levelmanagar1::SoundOn)
       .rule([](const levelmanagar1& m, RuleReport& out) { mustStartHidden(m.levels, "levels", out); })
-      .rule([](const levelmanagar1& m, RuleReport& out) { mustStartHidden(m.Jeeps, "Jeeps", out); });
+      .rule([](const levelmanagar1& m, RuleReport& out) { mustStartHidden(m.Jeeps, "Jeeps", out); })
+      .rule(checkLevelCourses);
 }
 
 }  // namespace terminus

@@ -16,8 +16,10 @@
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/sound_source.h"
+#include "play/cenable.h"
 #include "play/checkpoint.h"
 #include "play/finish.h"
+#include "play/levelfail.h"
 #include "run_terminus.h"
 #include "temp_folder.h"
 
@@ -70,6 +72,25 @@ TEST(JeepContent, EachMistakeIsFoundOnThePartThatNeedsIt) {
       {"jeep_level.json",
        [](Scene& s) { partOn<finish>(s, "Levels/Level1/Finish").timer = s.find("Levels/Level1"); },
        "Levels/Level1/Finish", "finish", "timer: the line sits inside the clock it hides"},
+      // Each level's course: a finish, a fail volume, the chain in order, the spawn point on
+      // the ground, and no Cenable where it would skip a level.
+      {"jeep_level.json", [](Scene& s) { partOn<finish>(s, "Levels/Level1/Finish").setEnabled(false); }, "Manager",
+       "levelmanagar1", "levels: entry 0 'Levels/Level1' holds no finish line"},
+      {"jeep_level.json", [](Scene& s) { partOn<levelfail>(s, "Levels/Level2/FailZone").setEnabled(false); },
+       "Manager", "levelmanagar1", "levels: entry 1 'Levels/Level2' holds no fail volume"},
+      {"jeep_level.json", [](Scene& s) { partOn<checkpoint>(s, "Levels/Level1/Checkpoints/CP2").value = 5; },
+       "Manager", "levelmanagar1",
+       "levels: entry 0 'Levels/Level1': checkpoint 'Levels/Level1/Checkpoints/CP2' writes 5, but it is number 2"},
+      {"jeep_level.json",
+       [](Scene& s) { partOn<checkpoint>(s, "Levels/Level1/Checkpoints/CP3").NextcheckPoint = s.find("Levels/Level1/Rock"); },
+       "Manager", "levelmanagar1",
+       "levels: entry 0 'Levels/Level1': the last checkpoint 'Levels/Level1/Checkpoints/CP3' shows 'Levels/Level1/Rock'"},
+      {"jeep_level.json", [](Scene& s) { s.find("Spawns/Spawn5")->setPosition({160, 4, 0}); }, "Manager",
+       "levelmanagar1", "levelspos1: entry 4 'Spawns/Spawn5' stands 4.00 m above the ground"},
+      {"jeep_level.json",
+       [](Scene& s) { s.add<Cenable>(*s.find("Levels/Level2/Finish")).img = s.find("Levels/Level2/Celebration"); },
+       "Manager", "levelmanagar1",
+       "levels: entry 1 'Levels/Level2': 'Levels/Level2/Finish' carries Cenable, which raises the level number to 3"},
       {"vehicle_shop.json", [](Scene& s) { s.find("Showroom/Vehicle2")->setActive(true); }, "Shop", "RotateBus",
        "vehicles: entry 2 'Showroom/Vehicle2' must start hidden"},
       {"level_selection.json",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,13 @@ TEST(SdlMesh, AHeightFieldMeshFollowsTheGroundTheWheelsMeet) {
     EXPECT_GT(p[4], 0) << "normals point up out of the ground";
   }
   expectWindingFollowsNormals(m);
+  // Each cell is split as the physics splits it: both its triangles hold the corners (c+1, r)
+  // and (c, r+1), so a ridge across the diagonal is drawn where the wheels meet it.
+  for (size_t t = 0; t < m.indices.size() / 3; ++t) {
+    const uint32_t c = uint32_t(t / 2), right = c + 1, up = c + uint32_t(f.columns);
+    const uint32_t* tri = &m.indices[t * 3];
+    EXPECT_TRUE(std::count(tri, tri + 3, right) == 1 && std::count(tri, tri + 3, up) == 1) << "triangle " << t;
+  }
   f.heights = {0, 1, 2};  // too few samples
   EXPECT_EQ(sdl::heightFieldMesh(f).vertexCount(), 0);
 }

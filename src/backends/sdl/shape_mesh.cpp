@@ -210,11 +210,13 @@ MeshData heightFieldMesh(const HeightField& field) {
       b.colour = lerp(kGrass, kEarth, steep);
       b.vertex(at(c, r), n);
     }
+  // Each cell split along the diagonal from (c+1, r) to (c, r+1), as Bullet's height field
+  // splits it, so the drawn ground is the ground the wheels meet between samples too.
   for (int r = 0; r + 1 < rows; ++r)
     for (int c = 0; c + 1 < cols; ++c) {
       uint32_t a = uint32_t(r * cols + c), right = a + 1, up = a + uint32_t(cols), diag = up + 1;
-      b.triangle(a, up, diag);
-      b.triangle(a, diag, right);
+      b.triangle(a, up, right);
+      b.triangle(right, up, diag);
     }
   return b.mesh;
 }
