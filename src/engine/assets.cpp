@@ -43,7 +43,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     return file.string() + ": " + pointer + ": " + what;
   };
   if (!doc.is_object()) return fail("", "expected an object with \"clips\" and \"materials\"");
-  struct ClipRow { std::string name, file; double length; };
+  struct ClipRow { std::string name, file; double length; bool music; };
   std::vector<ClipRow> clips;
   std::vector<Material> materials;
   if (doc.contains("clips")) {
@@ -58,7 +58,12 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       std::string f = c.value("file", "");
       if (f.find("..") != std::string::npos || (!f.empty() && f[0] == '/'))
         return fail(at + "/file", "expected a path inside the content folder");
-      clips.push_back({c["name"], f, c["length"]});
+      bool music = false;
+      if (c.contains("music")) {
+        if (!c["music"].is_boolean()) return fail(at + "/music", "expected true or false");
+        music = c["music"].get<bool>();
+      }
+      clips.push_back({c["name"], f, c["length"], music});
     }
   }
   if (doc.contains("materials")) {
@@ -102,7 +107,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       materials.push_back(std::move(row));
     }
   }
-  for (auto& c : clips) addClip(c.name, c.length, c.file);
+  for (auto& c : clips) addClip(c.name, c.length, c.file).music = c.music;
   for (auto& m : materials) {
     Material& slot = addMaterial(m.name, m.color);
     slot.horizon = m.horizon;

@@ -219,6 +219,7 @@ struct FakeOutput : SoundOutput {
     calls.push_back("start " + clip.name + (loop ? " loop" : ""));
   }
   void stop(Handle) override { calls.push_back("stop"); }
+  void setVolume(Handle, float v) override { calls.push_back("level " + std::to_string(int(v * 100))); }
   void setPaused(bool p) override { calls.push_back(p ? "pause" : "resume"); }
   void setMasterVolume(float v) override { calls.push_back("volume " + std::to_string(int(v * 100))); }
 };

@@ -65,7 +65,9 @@ std::optional<Value> sampleOf(const Subject& s, const Registry& registry) {
     case Subject::Kind::Engine:
       switch (s.engineValue) {
         case EngineValue::AudioPaused: return Value(false);
-        case EngineValue::SceneName: return Value("");
+        case EngineValue::SceneName:
+        case EngineValue::GuideLabel:
+        case EngineValue::GuideBanner: return Value("");
         case EngineValue::SceneIndex:
         case EngineValue::Frame:
         case EngineValue::LinkCount:
