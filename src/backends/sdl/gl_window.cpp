@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace terminus::sdl {
 
 namespace {
@@ -54,6 +57,16 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& 
     error = std::string("no display to open a window on (") + SDL_GetError() + ")";
     return nullptr;
   }
+  // Without a display SDL falls back on its off-screen driver by itself: a game nobody can
+  // see would run until killed. Off screen is for those who ask for it by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && std::string_view(asked).find(driver) != std::string_view::npos)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    failure = Failure::NoDisplay;
+    error = "no display to open a window on (SDL_VIDEODRIVER=offscreen renders off screen)";
+    return nullptr;
+  }
   std::unique_ptr<GlWindow> w(new GlWindow());
   std::string tried;
   for (const ContextKind& kind : kContextKinds) {
@@ -61,7 +74,8 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& 
     // A fresh window per try: on some systems the window's pixel format is chosen for the
     // kind of context asked for when it is created.
     SDL_Window* window = SDL_CreateWindow("terminus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                              (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
       tried += std::string(tried.empty() ? "" : "; ") + kind.name + ": " + SDL_GetError();
       continue;
@@ -110,6 +124,17 @@ const char* GlWindow::shaderHeader() const {
 void GlWindow::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 
 void GlWindow::windowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void GlWindow::show(const Placement& p) {
+  if (p.fullscreen) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != p.width || h != p.height) SDL_SetWindowSize(window_, p.width, p.height);
+}
 
 void GlWindow::swap() {
   // A swap flushes on a real window; on an off-screen surface it does nothing, and

@@ -51,6 +51,10 @@ void SettingsMenu::onFrame() {
   }
 }
 
+void SettingsMenu::onHidden() {
+  if (Settings* live = settings()) live->cancelAwait();
+}
+
 void SettingsMenu::step(const std::string& which, float by) {
   Settings* live = settings();
   if (!live) return;

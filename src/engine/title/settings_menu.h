@@ -25,6 +25,8 @@ class SettingsMenu : public SceneScript {
   Array<PartRef<TextLabel>> keyTexts;
 
   void onFrame() override;
+  /// Leaving the screen forgets a key still awaited.
+  void onHidden() override;
 
   void Louder(std::string which);
   void Quieter(std::string which);
