@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -189,9 +190,36 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+/// The temporary file of a save by this process: its own name per process, so two games
+/// saving at once never write into one file.
+fs::path tempFileOf(const fs::path& file, pid_t pid) {
+  fs::path temp = file;
+  temp += ".tmp-" + std::to_string(pid);
+  return temp;
+}
+
+/// Temporary files of saves cut short (their process is gone) go.
+void removeStaleTemps(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(digits));
+    if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+  }
+}
+
+}  // namespace
+
 SettingsLoad loadSettings(const fs::path& file) {
   SettingsLoad out;
   std::error_code ec;
+  removeStaleTemps(file);
   if (!fs::exists(file, ec)) return out;
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -217,9 +245,7 @@ std::optional<std::string> saveSettings(const fs::path& file, const PlayerSettin
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
-  // One temporary name: a file left by a save that was cut short is overwritten by the next.
-  fs::path temp = file;
-  temp += ".tmp";
+  const fs::path temp = tempFileOf(file, ::getpid());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errnoText("cannot create", temp);
   const bool written = writeAll(fd, settingsJson(settings)) && ::fsync(fd) == 0;

@@ -2,9 +2,10 @@
 // The player's settings: window, volumes and key bindings, kept in
 // $XDG_CONFIG_HOME/terminus/settings.json (by default ~/.config/terminus/settings.json).
 //
-//   - Saving writes a temporary file in the same folder, fsyncs it, renames it over the
-//     settings file and fsyncs the folder: a crash or a kill at any moment leaves either
-//     the old file or the new one, whole.
+//   - Saving writes a temporary file in the same folder (settings.json.tmp-<pid>), fsyncs
+//     it, renames it over the settings file and fsyncs the folder: a crash or a kill at any
+//     moment leaves either the old file or the new one, whole. Reading removes temporary
+//     files whose process is gone.
 //   - A file that cannot be read as settings is moved aside (settings.json.damaged-<UTC
 //     time>), never overwritten or deleted; the defaults are used and the problem is said
 //     once.

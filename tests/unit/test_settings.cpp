@@ -17,6 +17,13 @@ namespace fs = std::filesystem;
 namespace terminus::test {
 namespace {
 
+/// Temporary files of saves left in `dir`.
+int temps(const fs::path& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind("settings.json.tmp", 0) == 0;
+  return n;
+}
+
 std::string readAll(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream all;
@@ -48,7 +55,7 @@ TEST(Settings, WhatIsSavedIsReadBackAndAMissingFileIsTheDefaults) {
   SettingsLoad back = loadSettings(file);
   EXPECT_FALSE(back.problem);
   EXPECT_EQ(back.settings, chosen());
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp")) << "the temporary file is renamed, not left";
+  EXPECT_EQ(temps(file.parent_path()), 0) << "the temporary file is renamed, not left";
 }
 
 TEST(Settings, TheFileSurvivesAKillBetweenWriteAndRename) {
@@ -70,13 +77,14 @@ TEST(Settings, TheFileSurvivesAKillBetweenWriteAndRename) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was to die at the boundary";
 
   EXPECT_EQ(readAll(file), before) << "the settings file is the old one, whole";
+  EXPECT_EQ(temps(dir.path), 1) << "what the killed save wrote";
   SettingsLoad after = loadSettings(file);
+  EXPECT_EQ(temps(dir.path), 0) << "a dead process's temporary file goes when the settings are read";
   EXPECT_FALSE(after.problem);
   EXPECT_EQ(after.settings, PlayerSettings{});
   // The next save goes through over what the killed one left.
   ASSERT_FALSE(saveSettings(file, chosen()));
   EXPECT_EQ(loadSettings(file).settings, chosen());
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 }
 
 TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
