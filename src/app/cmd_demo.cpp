@@ -22,6 +22,7 @@
 #include "engine/flow_scenes.h"
 #include "engine/kits/guidance_kit.h"
 #include "engine/scene_loader.h"
+#include "platform/autopilot.h"
 #include "platform/registry.h"
 #include "platform/rigid_body.h"
 #include "platform/text_label.h"
@@ -103,19 +104,20 @@ class DemoDriver {
   void step() {
     if (done()) return;
     if (!playing_) return startNext();
-    ++frames_;
-    if (engine_.scene() != scene_) return endLevel("left the level");
-    if (!driverOn_) switchOnDriver();
-    tellEvents();
     if (ending_ > 0) {
       if (--ending_ == 0) playing_ = false;
       return;
     }
-    if (shown(current_.plan->complete)) {
+    ++frames_;
+    if (engine_.scene() != scene_) return endLevel("left the level");
+    if (!driverOn_) switchOnDriver();
+    if (ending_ > 0) return;
+    tellEvents();
+    if (shown(complete_)) {
       std::string left = clockText(current_.plan->clock);
       return endLevel(left.empty() ? "complete" : "complete, " + left + " left");
     }
-    if (shown(current_.plan->failed)) return endLevel("failed");
+    if (shown(failed_)) return endLevel("failed");
     if (frames_ >= kLevelFrames) endLevel("given up after 12 minutes");
   }
 
@@ -162,6 +164,8 @@ class DemoDriver {
     }
     say(name() + ": started");
     scene_ = engine_.scene();
+    complete_ = find(plan.complete);
+    failed_ = find(plan.failed);
     playing_ = true;
     driverOn_ = false;
     frames_ = 0;
@@ -179,15 +183,13 @@ class DemoDriver {
 
   /// The first active vehicle tagged "Player" with an autopilot gets it switched on.
   void switchOnDriver() {
-    const KindInfo* autopilot = engine_.registry().find("Autopilot");
     for (SceneObject* o : scene_->objectsInOrder()) {
       if (!o->activeInHierarchy() || o->tag() != "Player" || !o->tryPart<RigidBody>()) continue;
-      for (auto& p : o->parts())
-        if (p->kind() == autopilot) {
-          p->setEnabled(true);
-          driverOn_ = true;
-          return;
-        }
+      if (Autopilot* driver = o->tryPart<Autopilot>()) {
+        driver->setEnabled(true);
+        driverOn_ = true;
+        return;
+      }
     }
     if (frames_ == kFindDriverFrames) endLevel("no vehicle with an autopilot to drive");
   }
@@ -206,19 +208,32 @@ class DemoDriver {
     }
   }
 
-  /// Whether an object that one of the watched fields names is showing.
-  bool shown(const std::vector<Watch>& watches) const {
+  /// The parts of the running level that carry the watched object fields (scenes make no
+  /// parts at run time, so once per level).
+  struct Watched {
+    Part* part;
+    const FieldInfo* field;
+  };
+  std::vector<Watched> find(const std::vector<Watch>& watches) const {
+    std::vector<Watched> out;
     for (const Watch& w : watches) {
       const KindInfo* kind = engine_.registry().find(w.kind);
       const FieldInfo* field = kind ? kind->field(w.field) : nullptr;
       if (!field || field->type.kind != FieldKind::Object) continue;
       for (SceneObject* o : scene_->objectsInOrder())
         for (auto& p : o->parts())
-          if (p->kind() == kind && p->activeAndEnabled())
-            if (SceneObject* target = static_cast<ObjectRef*>(field->address(*p))->get();
-                target && target->activeInHierarchy())
-              return true;
+          if (p->kind() == kind) out.push_back({p.get(), field});
     }
+    return out;
+  }
+
+  /// Whether an object that one of the watched fields names is showing.
+  static bool shown(const std::vector<Watched>& watched) {
+    for (const Watched& w : watched)
+      if (w.part->activeAndEnabled())
+        if (SceneObject* target = static_cast<ObjectRef*>(w.field->address(*w.part))->get();
+            target && target->activeInHierarchy())
+          return true;
     return false;
   }
 
@@ -244,6 +259,7 @@ class DemoDriver {
   std::deque<Level> queue_, all_;
   Level current_;
   Scene* scene_ = nullptr;
+  std::vector<Watched> complete_, failed_;
   bool playing_ = false;
   bool driverOn_ = false;
   uint64_t frames_ = 0;
@@ -283,6 +299,10 @@ std::optional<DemoLevels> parseDemoLevels(const std::string& text, std::string& 
 }
 
 int runDemo(const Options& o, const DemoLevels& levels) {
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "terminus: demo: --screenshot needs the window; leave out --headless\n");
+    return kUsage;
+  }
   Session session;
   if (openSession(o, session, false)) return kBadContent;
   Host& host = *session.host;
@@ -295,8 +315,9 @@ int runDemo(const Options& o, const DemoLevels& levels) {
   std::unique_ptr<sdl::WindowedGame> window;
   if (!o.headless) {
     usePlayerSettings(o, session);
+    // Without a display the demo plays headless, unless a picture of it was asked for.
     bool noDisplay = false;
-    window = openWindow(o, session, &flows, &noDisplay);
+    window = openWindow(o, session, &flows, o.screenshot.empty() ? &noDisplay : nullptr);
     if (!window && !noDisplay) return kNoPlatform;
     if (!window) std::printf("demo: no display, so the demo plays headless\n");
   }

@@ -241,7 +241,7 @@ TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
     std::vector<std::string> said;  // on stderr
     bool picture;
     std::string logged = {};        // in the log
-    int width = 1280;               // of the picture
+    int width = 1280;               // of the picture; 0: the display's own size, not a window's
   };
   const Case cases[] = {
       {"the title screen when no flow is chosen", "--frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true,
@@ -252,6 +252,8 @@ TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
        "SCENE: loaded 'JeepMainMenu'"},
       {"a window of another size", "--build bus --size 960x540 --frames 1 --screenshot {dir}/shot.png", kOffscreen, 0,
        {}, true, "960x540 pixels", 960},
+      {"fullscreen", "--build bus --fullscreen --size 960x540 --frames 1 --screenshot {dir}/shot.png", kOffscreen, 0, {},
+       true, "", 0},
       {"a size out of bounds", "--size 100x100 --frames 1", kOffscreen, 2, {"--size", "outside 640x360"}, false},
       {"a size not in decimal digits", "--size 0x500x300 --frames 1", kOffscreen, 2, {"--size", "decimal"}, false},
       {"no display", "--frames 2", "SDL_VIDEODRIVER=x11", 4, {"no display", "--headless"}, false},
@@ -272,8 +274,11 @@ TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     for (const auto& words : c.said) EXPECT_NE(r.err.find(words), std::string::npos) << words << " in:\n" << r.err;
     EXPECT_EQ(fs::exists(dir.path / "shot.png"), c.picture);
-    if (c.picture) {
+    if (c.picture && c.width > 0) {
       EXPECT_EQ(Picture::read(dir.path / "shot.png").width, c.width);
+    } else if (c.picture) {
+      const int width = Picture::read(dir.path / "shot.png").width;
+      EXPECT_TRUE(width != 960 && width != 1280) << width;
     }
     if (!c.logged.empty()) {
       EXPECT_NE(readFile(dir.path / "profile" / "terminus.log").find(c.logged), std::string::npos) << c.logged;
