@@ -17,7 +17,15 @@ int main(int argc, char** argv) {
   cli.set_version_flag("--version", std::string("terminus ") + TERMINUS_VERSION);
   Options o;
   std::string profile, content;
-  cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)");
+  // An empty --profile would mean "no profile given": a test run writing into the player's
+  // own data folder. It is refused instead.
+  const CLI::Validator aFolder(
+      [](std::string& value) {
+        return value.empty() ? std::string("an empty folder name would mean the player's own data folder") : std::string();
+      },
+      "DIR");
+  cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)")
+      ->check(aFolder);
   cli.add_option("--content", content,
                  "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)");
   auto* build = cli.add_option("--build", o.build, "Which flow to start, skipping the title screen: bus or jeep")
@@ -56,7 +64,7 @@ int main(int argc, char** argv) {
   benchTraffic->add_option("--loop-points", loopPoints, "Waypoints of the loop the jam drives round (200)");
   // Subcommands take the common options too, before or after their name.
   for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic}) {
-    sub->add_option("--profile", profile, "Folder for the saved progress and the log");
+    sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   }

@@ -18,17 +18,19 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
   Logger& log = out.host->log();
   log.setEcho(echo);
   log.openFile(out.dataFolder / kLogFileName);
+  // The store says once, in its own words, when progress cannot be saved and why.
   for (const auto& line : startLog.lines()) {
     auto colon = line.find(": ");
-    bool warn = line.rfind("WARNING ", 0) == 0 || line.rfind("ERROR ", 0) == 0;
+    LogLevel level = line.rfind("ERROR ", 0) == 0     ? LogLevel::Error
+                     : line.rfind("WARNING ", 0) == 0 ? LogLevel::Warning
+                                                      : LogLevel::Info;
     std::string module = colon == std::string::npos ? "STORE" : line.substr(0, colon);
     if (auto sp = module.find(' '); sp != std::string::npos) module.erase(0, sp + 1);
     std::string message = colon == std::string::npos ? line : line.substr(colon + 2);
-    log.write(warn ? LogLevel::Warning : LogLevel::Info, module, message);
+    log.write(level, module, message);
   }
   SqlitePrefsStore* view = out.store;
   out.host->engine().setCheckpoint([view] { view->checkpoint(); });
-  if (!view->persistent()) log.warning("STORE", "progress is kept in memory this run and will not be saved");
   log.info("CONTENT", "content folder " + o.content.string() + " (" + o.contentFrom + ")");
   configureLinks(out.host->engine().links(), o.content, log);
   if (auto error = out.host->engine().assets().loadManifest(o.content / "assets.json")) {

@@ -1,10 +1,11 @@
 #include "engine/data_dir.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
 namespace terminus {
 
@@ -21,6 +22,24 @@ fs::path homeDir() {
 
 }  // namespace
 
+bool makePrivateFolders(const fs::path& dir, std::error_code& ec) {
+  ec.clear();
+  fs::path sofar;
+  for (const fs::path& part : dir) {
+    sofar /= part;
+    // The XDG rules ask for 0700 on every folder the program has to make.
+    if (::mkdir(sofar.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+      ec.assign(errno, std::generic_category());
+      return false;
+    }
+  }
+  if (!fs::is_directory(dir, ec)) {
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    return false;
+  }
+  return true;
+}
+
 fs::path dataDir(const fs::path& profileOverride) {
   fs::path dir;
   if (!profileOverride.empty()) {
@@ -35,7 +54,7 @@ fs::path dataDir(const fs::path& profileOverride) {
   }
   std::error_code ec;
   if (fs::path abs = fs::absolute(dir, ec); !ec) dir = abs.lexically_normal();
-  fs::create_directories(dir, ec);
+  makePrivateFolders(dir, ec);
   return dir;
 }
 

@@ -5,10 +5,15 @@
 // value survives a crash or kill of the game; a power cut may lose the last few sets. Reads
 // come from a copy held in memory, so get() never touches the disk.
 //
-// A file that cannot be used (not a database, damaged, not ours, unopenable) is moved aside
-// with its -wal and -shm files under one timestamp, never overwritten or deleted, and the
-// game starts with no saved progress. When nothing can be written there, the values live in
-// memory for this run. Each case is reported once, on stderr and in the log ("STORE").
+// Opening never loses what can be read:
+// - a file that cannot be written (read-only, in a read-only folder, on a full disk) is read,
+//   and the values live in memory for this run;
+// - a file that cannot be read (no permission, locked) is left as it is;
+// - only a file that is damaged or not ours is moved aside, with its -wal and -shm files under
+//   one timestamp, never overwritten or deleted; a -wal that spoils a sound file is moved
+//   aside alone and the file is read without it.
+// A new store appears under its name only once it is set up, so an empty file is damage.
+// Each case is reported once, on stderr and in the log ("STORE").
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -57,14 +62,25 @@ class SqlitePrefsStore : public PrefsStore {
 
  private:
   struct Attempt;
+  enum class Access {
+    Write,      // the store as the game uses it
+    Read,       // read only: SQLite may still make the -shm it reads through
+    ReadAlone,  // the main file alone, without its -wal and taking no locks
+  };
+  /// What has been reported about failing writes, so each trouble is said once.
+  enum class Trouble { None, Checkpoint, Save };
+
   SqlitePrefsStore(std::filesystem::path file, Logger& log);
 
   void start();
-  Attempt attach();
+  Attempt attach(Access access);
+  Attempt create();
+  void forgetHalfMadeStores() const;
   Attempt checkHeader() const;
-  Attempt validateAndLoad();
-  bool moveAside(std::string& suffix, std::string& error);
-  void stayInMemory(const std::string& why);
+  Attempt checkJournal() const;
+  Attempt validateAndLoad(bool writable);
+  bool freeSuffix(std::string& suffix, std::string& error) const;
+  bool moveAside(const std::vector<std::filesystem::path>& files, const std::string& suffix, std::string& error);
   bool flush();
   void detach();
 
@@ -80,7 +96,7 @@ class SqlitePrefsStore : public PrefsStore {
   std::map<std::string, int32_t, std::less<>> values_;  // the whole store, as the game sees it
   std::set<std::string, std::less<>> unsaved_;          // keys whose last write has not landed
   bool clearPending_ = false;                           // a clear() that has not landed
-  bool writeFailing_ = false;                           // the failure was reported already
+  Trouble reported_ = Trouble::None;
 };
 
 }  // namespace terminus

@@ -34,13 +34,6 @@ namespace {
 
 // -- jeep flow rules --------------------------------------------------------------------
 
-/// `o` is `outer` or lies below it.
-bool inside(const SceneObject& o, const SceneObject& outer) {
-  for (const SceneObject* at = &o; at; at = at->parent())
-    if (at == &outer) return true;
-  return false;
-}
-
 /// A lock keeps its level closed by taking the presses meant for the level button beneath
 /// it (buttons show through labels and sprites, not through other buttons).
 void locksTakePresses(const Array<ObjectRef>& locks, RuleReport& out) {
@@ -204,7 +197,7 @@ void menus::registerAll(Registry& r) {
       .handler("carparking", &nexttolevelselection::carparking)
       .handler("carracing", &nexttolevelselection::carracing)
       .rule([](const nexttolevelselection& n, RuleReport& out) {
-        if (n.mainmeue && inside(n.object(), *n.mainmeue))
+        if (n.mainmeue && n.object().isWithin(*n.mainmeue))
           out.fail("mainmeue: the script sits inside the panel that play hides, which would end its way on");
       });
   // -- loading screens and the sound and control toggles --------------------------------

@@ -82,6 +82,12 @@ class SceneObject {
   /// Child i; past the end this is a content fault and gives the inert object.
   SceneObject& child(int i) const;
   const std::vector<SceneObject*>& children() const { return children_; }
+  /// This object is `outer` or lies somewhere below it.
+  bool isWithin(const SceneObject& outer) const {
+    for (const SceneObject* at = this; at; at = at->parent_)
+      if (at == &outer) return true;
+    return false;
+  }
   /// Direct child with this name, or null.
   SceneObject* findChild(std::string_view childName) const;
   /// Position in the scene's depth-first order (smaller comes first).

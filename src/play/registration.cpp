@@ -36,13 +36,6 @@ namespace {
 
 // -- jeep level rules -------------------------------------------------------------------
 
-/// `o` is `outer` or lies below it.
-bool inside(const SceneObject& o, const SceneObject& outer) {
-  for (const SceneObject* at = &o; at; at = at->parent())
-    if (at == &outer) return true;
-  return false;
-}
-
 /// The script's own object carries a part of kind P (the volume that reports the player).
 template <class P>
 auto ownObjectCarries() {
@@ -58,7 +51,7 @@ template <class S>
 auto soundOutside(PartRef<SoundSource> S::*sound, const char* field) {
   return [sound, field](const S& script, RuleReport& out) {
     const PartRef<SoundSource>& source = script.*sound;
-    if (source && inside(source->object(), script.object()))
+    if (source && source->object().isWithin(script.object()))
       out.fail(std::string(field) + ": '" + source->object().path() +
                "' is inside the object that hides itself when passed, which would cut its sound");
   };
@@ -90,7 +83,7 @@ void addFinishLine(Registry& r, const char* name) {
       .rule(ownObjectCarries<TriggerVolume>())
       .rule(ownObjectCarries<Sprite>())
       .rule([](const F& f, RuleReport& out) {
-        if (f.timer && inside(f.object(), *f.timer))
+        if (f.timer && f.object().isWithin(*f.timer))
           out.fail("timer: the line sits inside the clock it hides, which would end its celebration");
       });
 }

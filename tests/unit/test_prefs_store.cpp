@@ -1,11 +1,12 @@
-// The saved progress on disk and the data folder: values, durability across reopen and
-// SIGKILL, recovery from broken files, and the in-memory fallback. SQLite is used here only
-// to play another program: one that holds the file's write lock, or whose database sits
-// where ours should be.
+// The saved progress on disk and the data folder: values, writes that fail (a lock, a disk
+// that fails once, a full disk), recovery from broken files, progress that can be read but
+// not written, and the data folder. Kills of the game are in test_prefs_store_crash.cpp, the
+// game on damaged profiles in test_prefs_store_game.cpp. SQLite is used here only to play
+// another program: one that holds the file's write lock, or whose database sits where ours
+// should be.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,74 +14,22 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "engine/data_dir.h"
 #include "engine/sqlite_prefs_store.h"
+#include "faulty_vfs.h"
+#include "state/saved_keys.h"
+#include "test_prefs_store_support.h"
 
 using namespace terminus;
+using namespace terminus::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-/// A fresh folder under the system's temp folder, removed with everything in it.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::random_device rd;
-    path = fs::temp_directory_path() / ("terminus-store-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-fs::path sidecar(const fs::path& p, const char* ending) {
-  fs::path out = p;
-  out += ending;
-  return out;
-}
-
-int countLines(const Logger& log, std::string_view level) {
-  int n = 0;
-  for (const std::string& line : log.lines())
-    if (line.rfind(std::string(level) + " STORE: ", 0) == 0) ++n;
-  return n;
-}
-
-/// The suffixes (".broken-...") under which the store moved files aside.
-std::vector<std::string> brokenSuffixes(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    std::string name = e.path().filename().string();
-    for (const char* base : {"progress.db.broken-", "progress.db-wal.broken-", "progress.db-shm.broken-"}) {
-      if (name.rfind(base, 0) != 0) continue;
-      std::string suffix = name.substr(name.find(".broken-"));
-      if (std::find(out.begin(), out.end(), suffix) == out.end()) out.push_back(suffix);
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 std::string stampAt(std::time_t t) {
   std::tm tm{};
@@ -138,7 +87,7 @@ TEST_F(StoreTest, KeysAreJustTextAndValuesAreFull32BitIntegers) {
   auto all = store->all();
   EXPECT_EQ((std::map<std::string, int32_t>(all.begin(), all.end())), expected);
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-  EXPECT_EQ(countLines(log, "ERROR") + countLines(log, "WARNING"), 0);
+  EXPECT_EQ(troubleLines(log), 0);
 }
 
 TEST_F(StoreTest, ClearRemovesEverythingForGood) {
@@ -168,42 +117,7 @@ TEST_F(StoreTest, CheckpointFoldsTheLogIntoTheFile) {
   EXPECT_EQ(store->get("Car_49"), 49);
 }
 
-// -- durability -------------------------------------------------------------------------
-
-TEST_F(StoreTest, EverySetThatReturnedSurvivesSigkill) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The game: saves as fast as it can and reports each set() that has returned.
-    close(fds[0]);
-    Logger childLog;
-    childLog.setQuiet(true);
-    auto store = SqlitePrefsStore::open(file, childLog);
-    for (int32_t i = 1;; ++i) {
-      store->set("Counter", i);
-      store->set(numberedKey("Level_", i), i);
-      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
-    }
-  }
-  close(fds[1]);
-  int32_t reported = 0, n = 0;
-  while (reported < 300 && read(fds[0], &n, sizeof n) == sizeof n) reported = n;
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  while (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
-  close(fds[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_GE(reported, 300);
-
-  auto store = open();
-  ASSERT_TRUE(store->persistent());
-  EXPECT_GE(store->get("Counter"), reported);
-  for (int32_t i = 1; i <= reported; ++i) ASSERT_EQ(store->get(numberedKey("Level_", i)), i) << i;
-  EXPECT_EQ(countLines(log, "ERROR"), 0);
-}
+// -- writes that fail -------------------------------------------------------------------
 
 TEST_F(StoreTest, AWriteThatFailsIsKeptAndSavedLater) {
   auto store = open();
@@ -230,22 +144,114 @@ TEST_F(StoreTest, AWriteThatFailsIsKeptAndSavedLater) {
   EXPECT_EQ(store->get("Level"), 3);
 }
 
+/// The player's progress before a level is completed and a vehicle bought.
+const std::map<std::string, int32_t> kProgress = {
+    {std::string(keys::kUnLockedLevelsCity), 4},  {std::string(keys::kUnLockedLevelsOffroad), 12},
+    {std::string(keys::kTotalCoins), 500},        {keys::carKey(1), keys::kCarBought},
+    {keys::carKey(3), keys::kCarNotBought},       {keys::unlockedVehicleKey(1), keys::kVehicleUnlocked},
+};
+
+/// What the game saves on completing city level 4 (the next level opens), then on buying
+/// vehicle 3 for 300 coins in the shop, with the scene load after each; `afterEachStep`
+/// looks at the disk.
+void completeALevelAndBuyAVehicle(SqlitePrefsStore& store, const std::function<void()>& afterEachStep) {
+  store.set(keys::kUnLockedLevelsCity, store.get(keys::kUnLockedLevelsCity) + 1);
+  afterEachStep();
+  store.checkpoint();
+  afterEachStep();
+  store.set(keys::kTotalCoins, store.get(keys::kTotalCoins) - 300);
+  afterEachStep();
+  store.set(keys::carKey(3), keys::kCarBought);
+  afterEachStep();
+  store.checkpoint();
+  afterEachStep();
+}
+
+TEST(StoreWriteFaults, AnyOneWriteOrSyncThatFailsLosesNothing) {
+  // How many writes and syncs the two saves make, on a disk that never fails.
+  long operations = 0;
+  {
+    TempDir dir;
+    makeStore(dir.path / "progress.db", kProgress);
+    FaultyVfs vfs;
+    Logger log;
+    log.setQuiet(true);
+    auto store = SqlitePrefsStore::open(dir.path / "progress.db", log);
+    vfs.failNth(0);
+    completeALevelAndBuyAVehicle(*store, [] {});
+    operations = vfs.seen();
+  }
+  ASSERT_GT(operations, 0);
+
+  for (long n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("failing write or sync number " + std::to_string(n));
+    TempDir dir;
+    const fs::path file = dir.path / "progress.db";
+    makeStore(file, kProgress);
+    Logger log;
+    log.setQuiet(true);
+    std::map<std::string, int32_t> saved = kProgress, final;
+    {
+      FaultyVfs vfs;
+      auto store = SqlitePrefsStore::open(file, log);
+      ASSERT_TRUE(store->persistent());
+      vfs.failNth(n);
+      completeALevelAndBuyAVehicle(*store, [&] {
+        // The disk holds the last save that went through, whole: never half of one.
+        if (!store->hasUnsavedChanges()) {
+          auto all = store->all();
+          saved = {all.begin(), all.end()};
+        }
+        OnDisk disk = readDisk(file);
+        EXPECT_EQ(disk.integrity, "ok");
+        EXPECT_EQ(disk.values, saved);
+      });
+      EXPECT_EQ(vfs.failures(), 1);
+      EXPECT_EQ(troubleLines(log), 1);  // said once, whatever failed
+      // The next save goes through, and takes along any that did not.
+      store->set(keys::kTotalCoins, store->get(keys::kTotalCoins) + 10);
+      EXPECT_FALSE(store->hasUnsavedChanges());
+      auto all = store->all();
+      final = {all.begin(), all.end()};
+    }
+    EXPECT_EQ(final.at(std::string(keys::kUnLockedLevelsCity)), 5);
+    EXPECT_EQ(final.at(keys::carKey(3)), keys::kCarBought);
+    EXPECT_EQ(final.at(std::string(keys::kTotalCoins)), 210);
+    EXPECT_EQ(readDisk(file).values, final);
+    Logger reopened;
+    auto store = SqlitePrefsStore::open(file, reopened);
+    EXPECT_EQ(troubleLines(reopened), 0);
+    EXPECT_TRUE(brokenSuffixes(dir.path).empty());
+  }
+}
+
+TEST_F(StoreTest, AFullDiskDuringPlayIsSaidOnceAndLosesNothing) {
+  makeStore(file, kProgress);
+  FaultyVfs vfs;
+  auto store = open();
+  ASSERT_TRUE(store->persistent());
+  store->set(keys::kTotalCoins, 501);
+  vfs.setFull(true);  // the disk fills up: no save finds room any more
+  for (int coin = 2; coin <= 3000; ++coin) {
+    store->set(keys::kTotalCoins, 500 + coin);
+    if (coin % 1000 == 0) store->checkpoint();
+  }
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  EXPECT_EQ(store->get(keys::kTotalCoins), 3500);
+  EXPECT_EQ(troubleLines(log), 1);
+  EXPECT_EQ(readDisk(file).integrity, "ok");
+
+  vfs.setFull(false);
+  store->set(keys::carKey(3), keys::kCarBought);
+  EXPECT_FALSE(store->hasUnsavedChanges());
+  EXPECT_EQ(log.lines().back(), "STORE: saving progress works again");
+  store.reset();
+  store = open();
+  EXPECT_EQ(store->get(keys::kTotalCoins), 3500);
+  EXPECT_EQ(store->get(keys::carKey(3)), keys::kCarBought);
+}
+
 // -- broken files -----------------------------------------------------------------------
-
-void makeRealStore(const fs::path& file, int keys) {
-  Logger quiet;
-  quiet.setQuiet(true);
-  auto store = SqlitePrefsStore::open(file, quiet);
-  for (int i = 0; i < keys; ++i) store->set("SomeRatherLongKeyName_" + std::to_string(i), i);
-  store->checkpoint();
-}
-
-void makeForeignDatabase(const fs::path& file, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
-  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-}
 
 struct BrokenCase {
   const char* name;
@@ -300,7 +306,7 @@ TEST_P(BrokenStoreTest, IsMovedAsideWholeAndAFreshStoreWorks) {
     auto store = open();
     ASSERT_TRUE(store->persistent());
     EXPECT_TRUE(store->all().empty());
-    EXPECT_EQ(countLines(log, "ERROR") + countLines(log, "WARNING"), 1) << log.lines().back();
+    EXPECT_EQ(troubleLines(log), 1) << log.lines().back();
     store->set("Coins", 5);
   }
   auto suffixes = brokenSuffixes(dir.path);
@@ -322,6 +328,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenStoreTest, testing::ValuesIn(kBrokenCases)
                            for (char c : std::string(info.param.name)) name += std::isalnum(c) ? c : '_';
                            return name;
                          });
+
+TEST_F(StoreTest, ADatabaseWithNothingInItIsSetUpWhereItIs) {
+  makeForeignDatabase(file, "VACUUM");  // an SQLite file with no tables and no marks
+  ASSERT_GT(fs::file_size(file), 0u);
+  {
+    auto store = open();
+    ASSERT_TRUE(store->persistent());
+    store->set("Coins", 5);
+  }
+  EXPECT_EQ(troubleLines(log), 0);
+  EXPECT_TRUE(brokenSuffixes(dir.path).empty());
+  EXPECT_EQ(open()->get("Coins"), 5);
+}
 
 TEST_F(StoreTest, AFolderInPlaceOfTheFileIsMovedAside) {
   fs::create_directories(file);
@@ -366,55 +385,99 @@ TEST_F(StoreTest, LaterBreakagesNeverOverwriteEarlierOnes) {
   EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "third"}));
 }
 
-// -- nowhere to write -------------------------------------------------------------------
 
-TEST_F(StoreTest, AnUnwritableFolderGivesAStoreInMemory) {
+// -- progress that cannot be written -----------------------------------------------------
+
+/// A store as the game leaves it when it is killed: its -wal and -shm still beside it, some
+/// saves only in the -wal.
+void makeKilledStore(const fs::path& file, const std::map<std::string, int32_t>& values) {
+  makeStore(file, values);
+  Logger quiet;
+  quiet.setQuiet(true);
+  auto store = SqlitePrefsStore::open(file, quiet);
+  store->set(keys::kTotalCoins, 777);
+  const fs::path copy = sidecar(file, ".copy");
+  fs::create_directories(copy);
+  for (const char* ending : {"", "-wal", "-shm"})
+    fs::copy_file(sidecar(file, ending), copy / ("progress.db" + std::string(ending)));
+  store.reset();
+  for (const char* ending : {"", "-wal", "-shm"})
+    fs::rename(copy / ("progress.db" + std::string(ending)), sidecar(file, ending));
+  fs::remove(copy);
+}
+
+TEST(StoreCannotWrite, WhatCanBeReadIsReadAndTheFileLeftAlone) {
+  auto withCoins = [](int32_t coins) {
+    auto v = kProgress;
+    v[std::string(keys::kTotalCoins)] = coins;
+    return v;
+  };
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+  enum class Disk { Fine, Full };
   struct Case {
     const char* name;
-    std::function<fs::path(const fs::path& root)> make;  // returns the store's file
-    bool needsPermissions;                               // root ignores folder permissions
+    std::function<void(const fs::path& file)> make;
+    std::function<void(const fs::path& folder, const fs::path& file)> restrict;
+    Disk disk;
+    std::map<std::string, int32_t> expected;  // what the game sees
+    const char* said;                         // part of the one warning
   };
   const Case cases[] = {
+      {"a read-only file", [](const fs::path& f) { makeStore(f, kProgress); },
+       [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read); }, Disk::Fine, kProgress,
+       "the file cannot be written: Permission denied"},
+      {"a read-only folder", [](const fs::path& f) { makeStore(f, kProgress); },
+       [&](const fs::path& d, const fs::path&) { fs::permissions(d, readOnly); }, Disk::Fine, kProgress,
+       "profile\" cannot be written: Permission denied"},
+      {"a read-only folder after a kill", [](const fs::path& f) { makeKilledStore(f, kProgress); },
+       [&](const fs::path& d, const fs::path&) { fs::permissions(d, readOnly); }, Disk::Fine, withCoins(777),
+       "profile\" cannot be written: Permission denied"},
+      {"a full disk", [](const fs::path& f) { makeStore(f, kProgress); }, [](const fs::path&, const fs::path&) {},
+       Disk::Full, kProgress, "cannot be written (disk I/O error"},
+      {"an unreadable file", [](const fs::path& f) { makeStore(f, kProgress); },
+       [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::none); }, Disk::Fine, {},
+       "cannot be used (it cannot be read: Permission denied) and is left as it is"},
       {"a file where the folder should be",
-       [](const fs::path& root) {
-         writeBytes(root / "profile", "a file");
-         return root / "profile" / "progress.db";
+       [](const fs::path& f) {
+         fs::remove(f.parent_path());
+         writeBytes(f.parent_path(), "a file");
        },
-       false},
-      {"a read-only folder",
-       [](const fs::path& root) {
-         fs::create_directories(root / "ro");
-         makeRealStore(root / "ro" / "progress.db", 2);
-         fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-         return root / "ro" / "progress.db";
-       },
-       true},
+       [](const fs::path&, const fs::path&) {}, Disk::Fine, {}, "cannot be made"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.needsPermissions && geteuid() == 0) continue;
-    TempDir root;
-    fs::path target = c.make(root.path);
-    std::map<fs::path, std::string> before;
-    for (const auto& e : fs::recursive_directory_iterator(root.path))
-      if (e.is_regular_file()) before[e.path()] = readBytes(e.path());
-
-    Logger quiet;
-    quiet.setQuiet(true);
-    auto store = SqlitePrefsStore::open(target, quiet);
-    EXPECT_FALSE(store->persistent());
-    ASSERT_EQ(countLines(quiet, "WARNING"), 1);
-    EXPECT_NE(quiet.lines().back().find("will not be saved"), std::string::npos);
-    store->set("Coins", 9);
-    store->checkpoint();
-    EXPECT_EQ(store->get("Coins"), 9);
-    store->clear();
-    EXPECT_FALSE(store->has("Coins"));
-    store.reset();
-    for (const auto& [path, bytes] : before) EXPECT_TRUE(readBytes(path) == bytes) << path;
-    std::error_code ec;
-    fs::permissions(root.path / "ro", fs::perms::owner_all, fs::perm_options::add, ec);
-  }
+  asOrdinaryUser([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TempDir root;
+      const fs::path folder = root.path / "profile", file = folder / "progress.db";
+      fs::create_directories(folder);
+      c.make(file);
+      auto before = snapshot(root.path);
+      c.restrict(folder, file);
+      Logger log;
+      log.setQuiet(true);
+      {
+        std::optional<FaultyVfs> vfs;
+        if (c.disk == Disk::Full) vfs.emplace().setFull(true);
+        auto store = SqlitePrefsStore::open(file, log);
+        EXPECT_FALSE(store->persistent());
+        auto all = store->all();
+        EXPECT_EQ((std::map<std::string, int32_t>(all.begin(), all.end())), c.expected);
+        ASSERT_EQ(troubleLines(log), 1);
+        EXPECT_NE(log.lines().back().find(c.said), std::string::npos) << log.lines().back();
+        EXPECT_NE(log.lines().back().find("progress will not be saved this run"), std::string::npos);
+        store->set(keys::kTotalCoins, 1);  // the game plays on, in memory
+        store->checkpoint();
+        EXPECT_EQ(store->get(keys::kTotalCoins), 1);
+      }
+      std::error_code ec;
+      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+      auto after = snapshot(root.path);
+      for (auto* files : {&before, &after}) files->erase("profile/progress.db-shm");  // an index SQLite may rebuild
+      EXPECT_EQ(after.size(), before.size());
+      for (const auto& [name, bytes] : before) EXPECT_TRUE(after[name] == bytes) << name;
+    }
+  });
 }
 
 // -- the data folder --------------------------------------------------------------------
@@ -471,6 +534,22 @@ TEST(DataDir, RelativeProfileIsMadeAbsolute) {
   EXPECT_TRUE(got.is_absolute());
   EXPECT_TRUE(fs::is_directory(tmp.path / "profiles" / "qa"));
   EXPECT_TRUE(fs::equivalent(got, tmp.path / "profiles" / "qa"));
+}
+
+TEST(DataDir, FoldersItMakesAreTheUsersAlone) {
+  TempDir tmp;
+  fs::create_directories(tmp.path / "shared");
+  fs::permissions(tmp.path / "shared", fs::perms::all);
+  const mode_t oldMask = umask(022);
+  fs::path got = dataDir(tmp.path / "shared" / "a" / "b");
+  umask(oldMask);
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  for (const fs::path& made : {tmp.path / "shared" / "a", got}) {
+    SCOPED_TRACE(made);
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::owner_all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(made).permissions() & others, fs::perms::none);
+  }
+  EXPECT_EQ(fs::status(tmp.path / "shared").permissions(), fs::perms::all);  // not ours to change
 }
 
 }  // namespace
