@@ -275,6 +275,8 @@ std::optional<std::string> WindowedGame::run() {
                         began = SDL_GetPerformanceCounter();
                         const bool pressed = input_->takeAnyPress();
                         if (attractStep_ && (pressed || !attractStep_())) endAttract();
+                        // A level the demo loaded just now: its time is not the game's.
+                        if (std::exchange(loaded_, false) && loopSeen) loopSeen->restartClock();
                       },
                       .present = present,
                       .paused = [this] { drawPaused(); },
