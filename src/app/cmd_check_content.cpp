@@ -1,4 +1,5 @@
-// terminus check-content: loads the asset manifest, both builds and every scene in them
+// terminus check-content: loads the asset manifest, both builds (and the title screen's, when
+// there is one) and every scene in them
 // (and any other scene file in content/scenes), reports every error, then runs over each
 // scene that loaded the content rules its parts declared at registration and the builds'
 // own rules. Exit 0 when all is well, 3 when something does not load, 1 when everything
@@ -96,10 +97,13 @@ int runCheckContent(const Options& o) {
   checkAssetFiles(engine, o.content, t);
   SceneLoader loader(engine, o.content);
   std::set<std::string> checked;  // scene files, relative to the content folder
+  std::error_code ec;
 
-  for (const char* flow : {"bus", "jeep"}) {
+  for (const char* flow : {"bus", "jeep", "title"}) {
     fs::path buildFile = o.content / "builds" / (std::string(flow) + ".json");
     std::string error;
+    // The title screen is ours and optional: a content folder without one starts its flow.
+    if (std::string_view(flow) == "title" && !fs::exists(buildFile, ec)) continue;
     auto build = BuildTable::load(buildFile, error);
     if (!build) {
       badContent(t, error);
@@ -127,7 +131,6 @@ int runCheckContent(const Options& o) {
   // Scenes outside the builds (the demo) must load too. Their names are the loader's:
   // relative to the content folder, whatever form the folder was given in.
   std::vector<fs::path> others;
-  std::error_code ec;
   for (const auto& e : fs::directory_iterator(o.content / "scenes", ec))
     if (e.path().extension() == ".json") others.push_back(fs::path("scenes") / e.path().filename());
   std::sort(others.begin(), others.end());

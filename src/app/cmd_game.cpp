@@ -1,6 +1,8 @@
-// terminus (no command): the game. It plays the chosen flow from build index 0 of
-// content/builds/<flow>.json (or the scene named by --scene) in a window, or headless with
-// --headless. Windowed, no display or no usable OpenGL is exit code 4, said once on stderr.
+// terminus (no command): the game. Windowed it opens on the title screen (content/builds/
+// title.json), where the player picks the bus or the jeep game; --build bus|jeep starts
+// that flow's first scene instead, and --scene FILE plays one scene file. Headless
+// (--headless) it plays the chosen flow. Windowed, no display or no usable OpenGL is exit
+// code 4, said once on stderr.
 #include <cstdio>
 #include <memory>
 
@@ -8,7 +10,7 @@
 #include "app/session.h"
 #include "backends/headless/headless_game.h"
 #include "backends/sdl/windowed_game.h"
-#include "engine/build_table.h"
+#include "engine/flow_scenes.h"
 #include "engine/scene_loader.h"
 
 namespace terminus::app {
@@ -17,31 +19,24 @@ namespace {
 
 constexpr int kDefaultHeadlessFrames = 600;
 constexpr int kDefaultScreenshotFrames = 60;  // one second of game time at the fixed clock
+constexpr const char* kTitleFlow = "title";
 
-/// The flow's build and its first scene (or the --scene file), started. False when any of
-/// it does not load; the error is logged.
-bool startFirstScene(const Options& o, Engine& engine, Logger& log, const SceneLoader& loader,
-                     std::optional<BuildTable>& build) {
-  std::string error;
-  const std::filesystem::path buildFile = o.content / "builds" / (o.build + ".json");
+/// The first scene: the --scene file, else the title screen (windowed, without --build,
+/// where the content has one), else the first scene of the chosen flow. False when it does
+/// not load; the error is logged.
+bool startFirstScene(const Options& o, Engine& engine, Logger& log, const SceneLoader& loader, FlowScenes& flows,
+                     bool title) {
+  // Loads by index or name from here on resolve in the running flow's build, --scene or not.
+  engine.setSceneSource(flows.source());
+  if (o.scene.empty()) {
+    const std::string flow = title && !o.buildChosen && flows.hasFlow(kTitleFlow) ? kTitleFlow : o.build;
+    return !engine.loadNow(LoadRequest{.kind = LoadRequest::Kind::Flow, .index = 0, .name = flow});
+  }
   // A --scene of a content folder without builds (a fixture) plays on its own: its loads
   // by index or name then fail and are logged; a reload still works.
-  if (!o.scene.empty() && !std::filesystem::exists(buildFile)) {
+  if (!flows.hasFlow(o.build))
     log.info("CONTENT", "no build in " + o.content.string() + ": playing " + o.scene.string() + " on its own");
-    build = BuildTable();
-  } else {
-    build = BuildTable::load(buildFile, error);
-    if (!build) {
-      log.error("CONTENT", error);
-      return false;
-    }
-  }
-  // Loads by index or name from here on resolve in the flow's build, --scene or not.
-  engine.setSceneSource(makeSceneSource(loader, *build));
-  if (o.scene.empty()) {
-    const std::optional<std::string> failed = engine.loadNow(LoadRequest{.kind = LoadRequest::Kind::Index, .index = 0});
-    return !failed.has_value();
-  }
+  std::string error;
   auto scene = loader.load(o.scene, -1, error);
   if (!scene) {
     log.error("CONTENT", error);
@@ -51,13 +46,58 @@ bool startFirstScene(const Options& o, Engine& engine, Logger& log, const SceneL
   return true;
 }
 
+}  // namespace
+
+void usePlayerSettings(const Options& o, Session& session) {
+  Engine& engine = session.host->engine();
+  Logger& log = session.host->log();
+  PlayerSettings chosen;
+  // A screenshot is the same picture everywhere: the player's own window and keys stay out.
+  if (o.screenshot.empty()) {
+    const std::filesystem::path file = settingsFile();
+    SettingsLoad loaded = loadSettings(file);
+    if (loaded.problem) log.warning("SETTINGS", *loaded.problem);
+    chosen = loaded.settings;
+    engine.settings().attachFile(file, session.dataFolder, &log);
+    log.info("SETTINGS", "settings file " + file.string() + "; saved progress in " + session.dataFolder.string());
+  }
+  // The command line wins for this run, and is not saved.
+  if (o.size) chosen.width = o.size->first, chosen.height = o.size->second;
+  if (o.fullscreen) chosen.fullscreen = true;
+  engine.settings().reset(chosen);
+}
+
+std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows, bool* noDisplay) {
+  Host& host = *session.host;
+  const PlayerSettings& s = host.engine().settings().current();
+  sdl::GameWindowOptions window;
+  window.content = o.content;
+  window.screenshot = o.screenshot;
+  window.dataFolder = session.dataFolder;
+  window.frames = o.frames > 0 ? o.frames : o.screenshot.empty() ? 0 : kDefaultScreenshotFrames;
+  window.width = s.width;
+  window.height = s.height;
+  window.fullscreen = s.fullscreen;
+  window.touch = o.touch;
+  window.flows = flows;
+  std::string error;
+  bool displayless = false;
+  auto game = sdl::WindowedGame::open(host, window, error, &displayless);
+  if (noDisplay) *noDisplay = !game && displayless;
+  if (!game && !(noDisplay && displayless))
+    host.log().error("WINDOW", error + "; run with --headless to play without a window");
+  return game;
+}
+
+namespace {
+
 int runHeadless(const Options& o) {
   Session session;
   if (openSession(o, session, true)) return kBadContent;
   Engine& engine = session.host->engine();
   SceneLoader loader(engine, o.content);
-  std::optional<BuildTable> build;
-  if (!startFirstScene(o, engine, session.host->log(), loader, build)) return kBadContent;
+  FlowScenes flows(loader, o.build);
+  if (!startFirstScene(o, engine, session.host->log(), loader, flows, false)) return kBadContent;
   HeadlessGame game(engine);
   game.play(uint64_t(o.frames > 0 ? o.frames : kDefaultHeadlessFrames));
   engine.shutdown();
@@ -67,24 +107,16 @@ int runHeadless(const Options& o) {
 int runWindowed(const Options& o) {
   Session session;
   if (openSession(o, session, true)) return kBadContent;
+  usePlayerSettings(o, session);
   Host& host = *session.host;
   Engine& engine = host.engine();
-  sdl::GameWindowOptions window;
-  window.content = o.content;
-  window.screenshot = o.screenshot;
-  window.dataFolder = session.dataFolder;
-  window.frames = o.frames > 0 ? o.frames : o.screenshot.empty() ? 0 : kDefaultScreenshotFrames;
-  std::string error;
+  SceneLoader loader(engine, o.content);
+  FlowScenes flows(loader, o.build);
   // The window comes first: without one, no scene is started (its scripts would write
   // first-run progress for a game that never shows).
-  auto game = sdl::WindowedGame::open(host, window, error);
-  if (!game) {
-    host.log().error("WINDOW", error + "; run with --headless to play without a window");
-    return kNoPlatform;
-  }
-  SceneLoader loader(engine, o.content);
-  std::optional<BuildTable> build;
-  if (!startFirstScene(o, engine, host.log(), loader, build)) return kBadContent;
+  auto game = openWindow(o, session, &flows);
+  if (!game) return kNoPlatform;
+  if (!startFirstScene(o, engine, host.log(), loader, flows, true)) return kBadContent;
   auto failed = game->run();
   engine.shutdown();
   game.reset();

@@ -5,7 +5,9 @@
 //   that does not load, or no content folder); 4 the platform cannot run the game (no
 //   display, no GL 3.3 / GLES 3.0).
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace terminus::app {
@@ -17,14 +19,28 @@ struct Options {
   std::filesystem::path content;  // the content folder (engine/content_dir.h: how it is found)
   std::string contentFrom;        // how it was found, for the log: "installed", "--content", ...
   std::string build = "bus";      // "bus" or "jeep"
+  bool buildChosen = false;       // --build was given: the title screen is skipped
   bool headless = false;
+  std::optional<std::pair<int, int>> size;  // --size WxH: the window for this run
+  bool fullscreen = false;        // --fullscreen: this run
+  bool touch = false;             // --touch: the on-screen controls from the start
   int frames = 0;                 // frames to run (0: headless a default run, windowed until quit)
   std::filesystem::path screenshot;  // windowed: save the last frame here as a PNG
   std::filesystem::path scene;       // play this scene file instead of the build's first scene
 };
 
+/// The attract demo's choice of levels (--levels): every level of each flow from 1 to
+/// `upTo`, or the numbers listed.
+struct DemoLevels {
+  int upTo = 0;              // 0: use `listed`
+  std::vector<int> listed{};
+};
+
+/// "3" (levels 1 to 3) or "1,5,11"; nothing and `error` for anything else.
+std::optional<DemoLevels> parseDemoLevels(const std::string& text, std::string& error);
+
 int runGame(const Options& o);
-int runDemo(const Options& o);
+int runDemo(const Options& o, const DemoLevels& levels);
 int runPlaytests(const Options& o, const std::vector<std::string>& files);
 int runCheckContent(const Options& o);
 int runBenchScheduler(const Options& o, const std::string& workload);

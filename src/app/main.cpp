@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "engine/content_dir.h"
+#include "engine/settings.h"
 
 using namespace terminus;
 using namespace terminus::app;
@@ -56,14 +57,27 @@ int main(int argc, char** argv) {
       ->check(aFolder);
   cli.add_option("--content", content,
                  "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)");
-  cli.add_option("--build", o.build, "Which flow to start: bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
-  cli.add_flag("--headless", o.headless, "Run without a window or sound device");
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
-  std::string screenshot, scene;
-  cli.add_option("--screenshot", screenshot, "Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)");
+  auto* build = cli.add_option("--build", o.build, "Which flow to start, skipping the title screen: bus or jeep")
+                    ->check(CLI::IsMember({"bus", "jeep"}));
+  std::string screenshot, scene, size;
+  // What the game and the demo both take.
+  auto windowOptions = [&](CLI::App* app) {
+    app->add_flag("--headless", o.headless, "Run without a window or sound device");
+    app->add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
+    app->add_option("--screenshot", screenshot,
+                    "Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)");
+    app->add_option("--size", size, "Windowed: the window's size for this run, WIDTHxHEIGHT (like 1600x900)");
+    app->add_flag("--fullscreen", o.fullscreen, "Windowed: fullscreen for this run");
+    app->add_flag("--touch", o.touch, "Windowed: show the on-screen pedals and steering from the start");
+  };
+  windowOptions(&cli);
   cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene");
 
-  auto* demo = cli.add_subcommand("demo", "Play the demo scene headless and print what happens");
+  auto* demo = cli.add_subcommand("demo", "The attract demo: real levels driven by the autopilot, in the window "
+                                          "where there is one, else headless with a line per stop and per level");
+  windowOptions(demo);
+  std::string levels;
+  demo->add_option("--levels", levels, "How many levels of each flow (N), or which (1,5,11); default 1,11");
   std::vector<std::string> plays;
   auto* playtest = cli.add_subcommand("playtest", "Run play-test scripts headless");
   playtest->add_option("files", plays, "Play-test scripts (.play)")->required()->check(kRegularFile);
@@ -97,6 +111,25 @@ int main(int argc, char** argv) {
     return code == 0 ? kOk : kUsage;
   }
   if (!profile.empty()) o.profile = profile;
+  o.buildChosen = build->count() > 0;
+  if (!size.empty()) {
+    std::string why;
+    o.size = parseWindowSize(size, why);
+    if (!o.size) {
+      std::fprintf(stderr, "terminus: --size: %s\n", why.c_str());
+      return kUsage;
+    }
+  }
+  DemoLevels demoLevels;
+  if (*demo) {
+    std::string why;
+    auto parsed = parseDemoLevels(levels.empty() ? "1,11" : levels, why);
+    if (!parsed) {
+      std::fprintf(stderr, "terminus: demo --levels: %s\n", why.c_str());
+      return kUsage;
+    }
+    demoLevels = *parsed;
+  }
   std::string error;
   const char* env = std::getenv(kContentEnvironment);
   auto folder = findContent({.option = content,
@@ -113,7 +146,7 @@ int main(int argc, char** argv) {
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!scene.empty()) o.scene = scene;
 
-  if (*demo) return runDemo(o);
+  if (*demo) return runDemo(o, demoLevels);
   if (*playtest) return runPlaytests(o, plays);
   if (*check) return runCheckContent(o);
   if (*benchSched) return runBenchScheduler(o, workload);

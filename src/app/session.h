@@ -10,6 +10,13 @@
 #include "engine/host.h"
 #include "engine/sqlite_prefs_store.h"
 
+namespace terminus {
+class FlowScenes;
+namespace sdl {
+class WindowedGame;
+}
+}  // namespace terminus
+
 namespace terminus::app {
 
 struct Session {
@@ -21,5 +28,16 @@ struct Session {
 /// Opens the store and the log under the profile folder, makes the Host with every kit and
 /// reads the content's asset manifest. On a bad manifest the error is logged and returned.
 std::optional<std::string> openSession(const Options& o, Session& out, bool echo);
+
+/// Windowed runs: the player's settings file read (and said where in the log), the
+/// command line's --size and --fullscreen on top for this run. A screenshot uses the
+/// defaults, so its picture is the same everywhere.
+void usePlayerSettings(const Options& o, Session& session);
+/// The game's window on the session's host, sized by its settings; null (and the reason
+/// logged) when the platform cannot run it. `flows` gives Escape its way to the title.
+/// With `noDisplay` given, a missing display is not logged but said there (the demo then
+/// plays headless).
+std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows,
+                                              bool* noDisplay = nullptr);
 
 }  // namespace terminus::app

@@ -132,7 +132,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
   auto text = readContentFile(file, why);
   json doc;
   if (!text || !parseContentJson(*text, doc, why)) return file.string() + ": " + why;
-  struct ClipRow { std::string name, file; double length; };
+  struct ClipRow { std::string name, file; double length; bool music; };
   std::vector<ClipRow> clips;
   std::vector<Material> materials;
   Problems p;
@@ -142,7 +142,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     checkKeys(doc, "", {"clips", "materials"}, "the asset manifest", p);
     std::set<std::string> clipNames, materialNames;
     readList(doc, "clips", p, [&](const json& c, const std::string& at) {
-      checkKeys(c, at, {"name", "length", "file"}, "a clip", p);
+      checkKeys(c, at, {"name", "length", "file", "music"}, "a clip", p);
       auto name = readName(c, at, clipNames, "clip", p);
       auto length = c.find("length");
       bool lengthOk = length != c.end() && length->is_number() && std::isfinite(length->get<double>()) &&
@@ -155,7 +155,14 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
         else
           f = it->get<std::string>();
       }
-      if (name && lengthOk) clips.push_back({*name, f, length->get<double>()});
+      bool music = false;
+      if (auto it = c.find("music"); it != c.end()) {
+        if (it->is_boolean())
+          music = it->get<bool>();
+        else
+          p.add(at + "/music", "expected true or false, got " + describeJson(*it));
+      }
+      if (name && lengthOk) clips.push_back({*name, f, length->get<double>(), music});
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
       checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance"}, "a material", p);
@@ -194,7 +201,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     for (const auto& line : p.lines) error += (error.empty() ? "" : "\n") + file.string() + ": " + line;
     return error;
   }
-  for (auto& c : clips) addClip(c.name, c.length, c.file);
+  for (auto& c : clips) addClip(c.name, c.length, c.file).music = c.music;
   for (auto& m : materials) {
     Material& slot = addMaterial(m.name, m.color);
     slot.horizon = m.horizon;

@@ -172,6 +172,9 @@ Engine::SceneSource makeSceneSource(const SceneLoader& loader, const BuildTable&
         }
         break;
       }
+      case LoadRequest::Kind::Flow:
+        error = flow + " cannot switch to the " + request.name + " flow: only the game's flow scenes can";
+        return nullptr;
     }
     return loadBuildScene(loader, *entry, error);
   };

@@ -46,9 +46,12 @@ void Engine::switchTo(std::unique_ptr<Scene> next) {
   faults_.sceneLoaded(scene_->name());
   log_.info("SCENE", "loaded '" + scene_->name() + "' (build index " + std::to_string(scene_->buildIndex()) + ")");
   FaultScope top(&faults_, nullptr, "scene start");
+  reportLoadProgress("Starting the physics", 0.7);
   for (auto* k : kits_) k->sceneStarted(*scene_);
+  reportLoadProgress("Waking the scene", 0.85);
   scene_->start();
   scene_->runBeginPhase();
+  reportLoadProgress("Ready", 1.0);
 }
 
 void Engine::startScene(std::unique_ptr<Scene> scene) { switchTo(std::move(scene)); }

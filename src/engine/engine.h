@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/fault_log.h"
 #include "engine/kit.h"
 #include "engine/log.h"
+#include "engine/settings.h"
 #include "platform/registry.h"
 #include "engine/scheduler.h"
 #include "platform/runtime.h"
@@ -50,16 +52,38 @@ class Engine : public Runtime {
   AssetLibrary& assets() { return assets_; }
   FaultLog& faults() { return faults_; }
   Scene* scene() { return scene_.get(); }
+  /// The player's settings (window, volumes, keys): engine-wide, like the time scale.
+  Settings& settings() { return settings_; }
+
+  /// Someone asked to end the game (the title's Quit); the backend stops after this frame.
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   // -- running -------------------------------------------------------------------------
   void setSceneSource(SceneSource source) { source_ = std::move(source); }
   void addKit(Kit& kit) { kits_.push_back(&kit); }
   /// Stops driving `kit` (a backend's kit that goes before the engine does).
   void removeKit(Kit& kit) { std::erase(kits_, &kit); }
+  /// The first kit of type K the engine drives, or null.
+  template <class K>
+  K* findKit() const {
+    for (Kit* k : kits_)
+      if (auto* p = dynamic_cast<K*>(k)) return p;
+    return nullptr;
+  }
   /// Called at every scene load and from shutdown() (the store's checkpoint).
   void setCheckpoint(std::function<void()> fn) { checkpoint_ = std::move(fn); }
   /// Step 2: the backend's input poll (keys, UI presses); runs before queued UI actions.
   void setInputPoll(std::function<void(Engine&)> poll) { inputPoll_ = std::move(poll); }
+
+  /// How far a scene load has come: a stage's name and the share of the whole load done
+  /// (0 to 1). The windowed game draws a loading bar from it; it must run no hook.
+  using LoadProgress = std::function<void(std::string_view stage, double done)>;
+  void setLoadProgress(LoadProgress progress) { loadProgress_ = std::move(progress); }
+  /// Called by the scene loader and the engine as a load goes on.
+  void reportLoadProgress(std::string_view stage, double done) {
+    if (loadProgress_) loadProgress_(stage, done);
+  }
 
   /// Load now, outside a frame (start-up, the play-test runner): ends the running scene,
   /// starts the new one and runs its first begin phase. On failure the running scene stays
@@ -100,10 +124,13 @@ class Engine : public Runtime {
   std::vector<Kit*> kits_;
   std::function<void()> checkpoint_;
   std::function<void(Engine&)> inputPoll_;
+  LoadProgress loadProgress_;
+  Settings settings_;
   std::vector<std::function<void()>> uiActions_;
   std::optional<LoadRequest> pendingLoad_;
   Nanos accumulator_ = 0;
   bool inFrame_ = false;
+  bool quitRequested_ = false;
   uint64_t physicsSteps_ = 0;
 };
 

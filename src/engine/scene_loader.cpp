@@ -17,7 +17,13 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   }
   scene::SceneModel model;
   scene::Errors errors;
-  scene::readScene(engine_.registry(), root_, *resolved, model, errors);
+  // What a loading bar shows: the files as they are read (the share creeps towards the
+  // building stage, as the number of prefabs is not known beforehand), then the building.
+  int documents = 0;
+  engine_.reportLoadProgress("Reading the scene", 0.02);
+  scene::readScene(engine_.registry(), root_, *resolved, model, errors, [&](const std::string&) {
+    if (++documents > 1) engine_.reportLoadProgress("Reading prefabs", 0.05 + 0.3 * (1 - 1 / (1 + documents / 8.0)));
+  });
   std::string rel = contentRelative(root_, *resolved);
   // Nothing to build when the file itself could not be read, it grew past a limit, or its
   // errors fill the list already.
@@ -25,6 +31,7 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     error = errors.message(rel);
     return nullptr;
   }
+  engine_.reportLoadProgress("Building objects", 0.4);
   auto built = scene::buildScene(engine_, root_, model, buildIndex, errors);
   if (!errors.empty()) {
     error = errors.message(rel);

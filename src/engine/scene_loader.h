@@ -22,6 +22,7 @@ class SceneLoader {
   bool validate(const std::filesystem::path& file, std::string& error) const;
 
   const std::filesystem::path& contentRoot() const { return root_; }
+  Engine& engine() const { return engine_; }
 
  private:
   Engine& engine_;

@@ -5,6 +5,7 @@
 // Internal to the loader.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -123,9 +124,11 @@ ObjectModel* findPath(const std::vector<std::unique_ptr<ObjectModel>>& level, st
 std::string suggestion(const std::string& wrong, const std::vector<std::string>& names);
 
 /// Reads the scene in `file` (already resolved inside `root`) and every prefab it
-/// instances into `out`.
+/// instances into `out`. `onDocument` (if set) hears each file's content-relative path as
+/// it is first read, the scene's own first.
 void readScene(const Registry& registry, const std::filesystem::path& root, const std::filesystem::path& file,
-               SceneModel& out, Errors& errors);
+               SceneModel& out, Errors& errors,
+               const std::function<void(const std::string& file)>& onDocument = {});
 
 /// Builds the Scene that `model` describes: objects, parts, field values and references,
 /// then each kind's own check. No hook runs. Null when `errors` is not empty at the end.

@@ -30,8 +30,9 @@ bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 
 class Reader {
  public:
-  Reader(const Registry& registry, const fs::path& root, SceneModel& out, Errors& errors)
-      : registry_(registry), root_(root), out_(out), errors_(errors) {}
+  Reader(const Registry& registry, const fs::path& root, SceneModel& out, Errors& errors,
+         const std::function<void(const std::string&)>& onDocument)
+      : registry_(registry), root_(root), out_(out), errors_(errors), onDocument_(onDocument) {}
 
   void readSceneFile(const fs::path& file) {
     std::string rel = contentRelative(root_, file);
@@ -375,6 +376,7 @@ class Reader {
   const json* document(const std::string& rel, const fs::path& file, const Where& namedAt) {
     auto [it, fresh] = out_.documents.try_emplace(rel);
     if (!fresh) return it->second.get();
+    if (onDocument_) onDocument_(rel);
     std::string why;
     auto text = readContentFile(file, why);
     if (!text) {
@@ -414,6 +416,7 @@ class Reader {
   fs::path root_;
   SceneModel& out_;
   Errors& errors_;
+  const std::function<void(const std::string&)>& onDocument_;
   std::vector<std::string> stack_;  // prefab files being read, outermost first
   std::map<std::string, Resolved> resolved_;
   std::map<std::string, std::size_t> valuesIn_;  // JSON values in each file read
@@ -421,8 +424,9 @@ class Reader {
 
 }  // namespace
 
-void readScene(const Registry& registry, const fs::path& root, const fs::path& file, SceneModel& out, Errors& errors) {
-  Reader(registry, root, out, errors).readSceneFile(file);
+void readScene(const Registry& registry, const fs::path& root, const fs::path& file, SceneModel& out, Errors& errors,
+               const std::function<void(const std::string&)>& onDocument) {
+  Reader(registry, root, out, errors, onDocument).readSceneFile(file);
 }
 
 }  // namespace terminus::scene

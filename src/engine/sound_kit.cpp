@@ -21,26 +21,37 @@ void SoundKit::frameUpdate(Scene& scene, const GameClock& clock) {
   sync(scene);
 }
 
+float SoundKit::heardVolume(const SoundSource& s) const {
+  const SoundClip* clip = s.clip().get();
+  return s.volume * (clip && clip->music ? player_.music : player_.effects);
+}
+
 void SoundKit::sync(Scene& scene) {
   if (!output_) return;
   const AudioMixer& mixer = scene.runtime().audio();
-  if (volumeSent_ != mixer.masterVolume()) {
-    volumeSent_ = mixer.masterVolume();
-    output_->setMasterVolume(*volumeSent_);
+  // The scripts set 0 or 1; the player's own master scales what they allow.
+  const float master = mixer.masterVolume() * player_.master;
+  if (volumeSent_ != master) {
+    volumeSent_ = master;
+    output_->setMasterVolume(master);
   }
-  if (pausedSent_ != mixer.paused()) {
-    pausedSent_ = mixer.paused();
-    output_->setPaused(*pausedSent_);
+  const bool paused = mixer.paused() || held_;
+  if (pausedSent_ != paused) {
+    pausedSent_ = paused;
+    output_->setPaused(paused);
   }
   for (size_t i = 0; i < sources_.size(); ++i) {
     SoundSource& s = *sources_[i];
     Mirror& m = mirrors_[i];
     if (s.isPlaying() && s.playSerial() != m.serial) {
-      output_->start(s.handle(), *s.clip(), s.loop, s.volume);
-      m = {s.playSerial(), true};
+      m = {s.playSerial(), true, heardVolume(s)};
+      output_->start(s.handle(), *s.clip(), s.loop, m.volume);
     } else if (!s.isPlaying() && m.sounding) {
       output_->stop(s.handle());
       m.sounding = false;
+    } else if (m.sounding && heardVolume(s) != m.volume) {
+      m.volume = heardVolume(s);
+      output_->setVolume(s.handle(), m.volume);
     }
   }
 }

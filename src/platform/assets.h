@@ -14,6 +14,7 @@ class SoundClip {
   std::string name;
   double length = 0;   // seconds
   std::string file;    // relative to the content folder; may be empty in fixtures
+  bool music = false;  // played at the player's music volume; every other clip at the effects one
 };
 
 /// RGBA colour, each channel 0 to 1.

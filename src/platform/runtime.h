@@ -15,9 +15,12 @@ namespace terminus {
 class Scheduler;
 class Registry;
 
-/// A scene load asked for by a script: by build index, by name, or the running scene again.
+/// A scene load: by build index, by name, or the running scene again, in the running flow's
+/// build; or another flow's scene (`name` the flow, "bus", "jeep" or "title", and `index`
+/// the scene in its build), which then becomes the running flow. Game scripts ask for the
+/// first three; the title screen and the attract demo switch flows.
 struct LoadRequest {
-  enum class Kind { Index, Name, Reload } kind = Kind::Index;
+  enum class Kind { Index, Name, Reload, Flow } kind = Kind::Index;
   int index = 0;
   std::string name{};
 };

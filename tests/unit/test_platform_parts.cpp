@@ -219,6 +219,7 @@ struct FakeOutput : SoundOutput {
     calls.push_back("start " + clip.name + (loop ? " loop" : ""));
   }
   void stop(Handle) override { calls.push_back("stop"); }
+  void setVolume(Handle, float v) override { calls.push_back("level " + std::to_string(int(v * 100))); }
   void setPaused(bool p) override { calls.push_back(p ? "pause" : "resume"); }
   void setMasterVolume(float v) override { calls.push_back("volume " + std::to_string(int(v * 100))); }
 };
@@ -242,6 +243,52 @@ TEST_F(SoundTest, KitMirrorsPlaysStopsAndPauseToTheOutput) {
   host.kit<SoundKit>()->setOutput(nullptr);
   EXPECT_EQ(out.calls, (std::vector<std::string>{"volume 100", "resume", "start Horn", "start Horn", "pause",
                                                  "resume", "stop", "start Horn loop", "stop"}));
+}
+
+TEST_F(SoundTest, ThePlayersVolumesScaleTheScriptsMasterAndEachClipByItsChannel) {
+  // Music is the manifest's mark on a clip; everything else plays at the effects volume.
+  SoundClip& song = engine().assets().addClip("Song", 30.0);
+  song.music = true;
+  SceneObject& radio = object("Radio");
+  SoundSource& music = add<SoundSource>(radio);
+  music.setClip(&song);
+  music.volume = 0.5f;
+  struct Heard : FakeOutput {
+    std::vector<float> levels;
+    void start(Handle h, const SoundClip& clip, bool loop, float v) override {
+      FakeOutput::start(h, clip, loop, v);
+      levels.push_back(v);
+    }
+  } out;
+  SoundKit& kit = *host.kit<SoundKit>();
+  kit.setOutput(&out);
+  kit.setPlayerVolumes({.master = 0.5f, .music = 0.4f, .effects = 0.8f});
+  start();
+  source.play();
+  music.play();
+  frames(1);
+  EXPECT_EQ(out.levels, (std::vector<float>{0.8f, 0.5f * 0.4f})) << "horn: effects; song: its own half of music";
+  EXPECT_EQ(out.calls.front(), "volume 50") << "the scripts' 1 times the player's 0.5";
+  engine().audio().setMasterVolume(0);  // a script mutes the game
+  frames(1);
+  EXPECT_EQ(out.calls.back(), "volume 0");
+
+  out.calls.clear();
+  kit.setPlayerVolumes({.master = 0.5f, .music = 1.0f, .effects = 0.8f});
+  frames(1);
+  EXPECT_EQ(out.calls, std::vector<std::string>{"level 50"}) << "only the playing song changes, at once";
+
+  // The window's hold pauses the output and leaves the scripts' own pause alone.
+  out.calls.clear();
+  kit.setHeld(true);
+  frames(1);
+  EXPECT_EQ(out.calls, std::vector<std::string>{"pause"});
+  EXPECT_FALSE(engine().audio().paused());
+  kit.setHeld(false);
+  frames(1);
+  EXPECT_EQ(out.calls.back(), "resume");
+  engine().shutdown();
+  kit.setOutput(nullptr);
 }
 
 // -- UiButton -----------------------------------------------------------------------------

@@ -532,20 +532,58 @@ TEST(SceneContent, EveryBuildSceneLoads) {
   EXPECT_TRUE(contains(r.out, "jeep 3 'JeepLevel'")) << r.out;
 }
 
-TEST(SceneContent, DemoPlaysTheRouteAndKeepsItsCountInTheProfile) {
+TEST(SceneContent, TheDemoSceneExamplePlaysItsRouteAndKeepsItsCountInTheProfile) {
   TempContent dir;
-  std::string profile = "--profile '" + (dir.content().parent_path() / "profile").string() + "'";
-  ProcessResult first = runTerminus("demo " + profile);
+  std::string args = "--headless --scene scenes/demo.json --frames 720 --profile '" +
+                     (dir.content().parent_path() / "profile").string() + "'";
+  ProcessResult first = runTerminus(args);
   ASSERT_EQ(first.status, 0) << first.out;
-  for (const char* line :
-       {"SCENE: loaded 'Demo'", "LOG: this is demo run 1", "ding! a passenger asks to get off at Market Square",
-        "nobody for Harbour Street, driving through", "at Market Square", "doors open", "doors closed",
-        "route done: 3 stops served, 3 in all runs"})
+  for (const char* line : {"SCENE: loaded 'Demo'", "LOG: this is demo run 1", "nobody for Harbour Street, driving through",
+                           "at Terminus", "doors open", "doors closed", "route done: 2 stops served, 2 in all runs"})
     EXPECT_TRUE(contains(first.out, line)) << line << " in:\n" << first.out;
-  ProcessResult second = runTerminus("demo " + profile);
+  ProcessResult second = runTerminus(args);
   ASSERT_EQ(second.status, 0) << second.out;
   EXPECT_TRUE(contains(second.out, "LOG: this is demo run 2")) << second.out;
-  EXPECT_TRUE(contains(second.out, "3 stops served, 6 in all runs")) << second.out;
+  EXPECT_TRUE(contains(second.out, "2 stops served, 4 in all runs")) << second.out;
+}
+
+TEST(SceneContent, TheAttractDemoDrivesEachLevelAndTellsEveryStopAndLevel) {
+  const fs::path fixtures = TERMINUS_TEST_FIXTURES;
+  struct Case {
+    const char* what;
+    std::string args;
+    int status;
+    std::vector<std::string> lines;  // in this order
+  };
+  const Case cases[] = {
+      {"the bus flow: stops, then the level",
+       "--content '" + (fixtures / "bus_flow").string() + "' --levels 1",
+       0,
+       {"demo: bus level 1: started", "demo: bus level 1: stop 1 \"Harbour Street\" served, held",
+        "demo: bus level 1: complete, ", " left", "demo: jeep level 1: cannot be played",
+        "demo: 1 level played, 1 complete"}},
+      {"the jeep flow: checkpoints passed, then the level",
+       "--content '" + (fixtures / "jeep_flow").string() + "' --levels 1",
+       0,
+       {"demo: bus level 1: cannot be played", "demo: jeep level 1: started", "passed \"Checkpoint 1\"",
+        "passed \"Checkpoint 2\"", "passed \"Checkpoint 3\"", "demo: jeep level 1: complete, ",
+        "demo: 1 level played, 1 complete"}},
+      {"levels that are not numbers", "--levels 1,x", 2, {"--levels"}},
+      {"level 0", "--levels 0", 2, {"--levels"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempContent dir;
+    ProcessResult r =
+        runTerminus("demo --headless " + c.args + " --profile '" + (dir.content().parent_path() / "profile").string() + "'");
+    EXPECT_EQ(r.status, c.status) << r.out;
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      size_t found = r.out.find(line, at);
+      EXPECT_NE(found, std::string::npos) << line << " (in order) in:\n" << r.out;
+      if (found != std::string::npos) at = found + line.size();
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include "backends/sdl/input_bridge.h"
 #include "backends/sdl/scene_draw_list.h"
+#include "backends/sdl/touch_controls.h"
+#include "backends/sdl/window_loop.h"
+#include "engine/settings.h"
+#include "engine/sound_kit.h"
 #include "engine/ui_layout.h"
 #include "engine_test_support.h"
 #include "platform/sprite.h"
@@ -276,7 +280,7 @@ TEST_F(SdlKeys, KeysGoDownOncePerPressAndStayHeldUntilReleased) {
   }
 }
 
-TEST_F(SdlKeys, EscapeAndClosingTheWindowQuitAndLosingFocusLetsGo) {
+TEST_F(SdlKeys, EscapeIsAskedForOnceClosingTheWindowQuitsAndLosingFocusLetsGo) {
   keys.beginFrame();
   key(SDL_KEYDOWN, SDLK_UP);
   EXPECT_FALSE(input.quitRequested());
@@ -285,10 +289,16 @@ TEST_F(SdlKeys, EscapeAndClosingTheWindowQuitAndLosingFocusLetsGo) {
   focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   input.handle(focus);
   EXPECT_FALSE(keys.keyHeld(Key::Up)) << "a key let go while another window had focus would stay held";
+  EXPECT_FALSE(input.focused());
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  input.handle(focus);
+  EXPECT_TRUE(input.focused());
 
   key(SDL_KEYDOWN, SDLK_ESCAPE);
   EXPECT_TRUE(keys.keyDown(Key::Escape)) << "scripts still see Escape in its frame";
-  EXPECT_TRUE(input.quitRequested());
+  EXPECT_FALSE(input.quitRequested()) << "Escape goes back to the title; the window decides";
+  EXPECT_TRUE(input.takeEscape());
+  EXPECT_FALSE(input.takeEscape()) << "one press, one request";
 
   sdl::InputBridge other{engine()};
   SDL_Event close{};
@@ -354,6 +364,178 @@ TEST_F(SdlKeys, KeyboardAndPadHoldingOneKeyLetGoOnlyWhenBothDo) {
   EXPECT_TRUE(keys.keyHeld(Key::Left));
   key(SDL_KEYUP, SDLK_LEFT);
   EXPECT_FALSE(keys.keyHeld(Key::Left));
+}
+
+TEST_F(SdlKeys, ThePlayersBindingsDecideWhichKeyTheGameSees) {
+  KeyMap map;
+  map.bind(Action::CameraView, Key::C);
+  map.bind(Action::Throttle, Key::I);
+  input.setKeyMap(map);
+  struct Case {
+    SDL_Keycode pressed;
+    std::optional<Key> seen;
+  };
+  const Case cases[] = {
+      {SDLK_c, Key::Num5},       // the camera view's new key reaches Camtwo's "5"
+      {SDLK_5, std::nullopt},    // and the 5 itself no longer does
+      {SDLK_i, Key::Up},         {SDLK_UP, std::nullopt}, {SDLK_w, Key::W}, {SDLK_LEFT, Key::Left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key code " + std::to_string(c.pressed));
+    keys.beginFrame();
+    key(SDL_KEYDOWN, c.pressed);
+    for (Key k : {Key::Num5, Key::C, Key::Up, Key::I, Key::W, Key::Left})
+      EXPECT_EQ(keys.keyDown(k), c.seen == k) << keyName(k);
+    map.bind(Action::Throttle, Key::Down);  // rebinding while held: the key still lets go of what it held
+    input.setKeyMap(map);
+    key(SDL_KEYUP, c.pressed);
+    if (c.seen) {
+      EXPECT_FALSE(keys.keyHeld(*c.seen));
+    }
+    map.bind(Action::Throttle, Key::I);
+    input.setKeyMap(map);
+  }
+}
+
+TEST_F(SdlKeys, TheSettingsScreenTakesTheNextKeyForTheActionItWaitsFor) {
+  Settings settings;
+  input.setSettings(&settings);
+  settings.awaitKey(Action::Handbrake);
+  keys.beginFrame();
+  key(SDL_KEYDOWN, SDLK_b);
+  EXPECT_FALSE(keys.keyDown(Key::B)) << "the key went to the settings, not the game";
+  EXPECT_EQ(settings.current().keys.of(Action::Handbrake), Key::B);
+  EXPECT_FALSE(settings.awaitingKey());
+  settings.awaitKey(Action::Brake);
+  key(SDL_KEYDOWN, SDLK_ESCAPE);
+  EXPECT_FALSE(input.takeEscape()) << "Escape while waiting keeps the old key and goes no further";
+  EXPECT_EQ(settings.current().keys.of(Action::Brake), Key::Down);
+}
+
+TEST_F(SdlUi, FingersOnTheOnScreenPedalsAndSteeringHoldTheirKeys) {
+  start();
+  Input& keys = engine().input();
+  auto touch = [&](Uint32 type, int64_t id, float x, float y) {  // reference pixels on a 1280 x 720 screen
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / 1280;
+    e.tfinger.y = y / 720;
+    input.handle(e);
+  };
+  auto held = [&] {
+    std::string out;
+    for (const auto& zone : sdl::kTouchZones) out += keys.keyHeld(zone.key) ? zone.text + std::string(" ") : "";
+    return out;
+  };
+  input.setTouch(false, true, 1280, 720);
+  EXPECT_FALSE(input.touchShown()) << "no finger seen yet";
+  touch(SDL_FINGERDOWN, 1, 1150, 560);
+  EXPECT_EQ(held(), "") << "the first touch shows the controls and drives nothing";
+  input.setTouch(false, true, 1280, 720);
+  ASSERT_TRUE(input.touchShown());
+
+  struct Step {
+    const char* what;
+    Uint32 type;
+    int64_t finger;
+    float x, y;
+    const char* held;
+  };
+  const Step steps[] = {
+      {"on the throttle", SDL_FINGERDOWN, 1, 1150, 560, "GAS "},
+      {"a second finger steers left", SDL_FINGERDOWN, 2, 100, 600, "< GAS "},
+      {"sliding to the right arrow", SDL_FINGERMOTION, 2, 300, 600, "> GAS "},
+      {"off the throttle onto the brake", SDL_FINGERMOTION, 1, 960, 600, "> BRAKE "},
+      {"between the zones", SDL_FINGERMOTION, 1, 700, 300, "> "},
+      {"lifted", SDL_FINGERUP, 2, 300, 600, ""},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    touch(s.type, s.finger, s.x, s.y);
+    EXPECT_EQ(held(), s.held);
+  }
+  touch(SDL_FINGERDOWN, 3, 1150, 560);
+  input.setTouch(false, false, 1280, 720);  // the menu: no vehicle to drive
+  EXPECT_FALSE(input.touchShown());
+  EXPECT_EQ(held(), "") << "what fingers held is let go when the controls go";
+}
+
+struct Ticker : SceneScript {
+  int frames = 0;
+  void onFrame() override { ++frames; }
+};
+
+TEST(SdlWindowLoop, NoGameTimePassesWhileTheWindowIsAwayAndTheTimeAwayNeverReachesTheGame) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  Host host;
+  host.log().setQuiet(true);
+  host.registry().add<Ticker>("WindowLoopTicker");
+  Engine& engine = host.engine();
+  auto scene = engine.newScene("loop");
+  Ticker& ticker = scene->add<Ticker>(scene->create("Ticker"));
+  engine.startScene(std::move(scene));
+  struct Output : SoundOutput {
+    std::vector<std::string> calls;
+    void start(Handle, const SoundClip&, bool, float) override {}
+    void stop(Handle) override {}
+    void setVolume(Handle, float) override {}
+    void setPaused(bool p) override { calls.push_back(p ? "pause" : "resume"); }
+    void setMasterVolume(float) override {}
+  } out;
+  host.kit<SoundKit>()->setOutput(&out);
+  sdl::InputBridge input{engine};
+  engine.setInputPoll([&input](Engine&) { input.poll(); });
+
+  double now = 100;  // the loop's clock, moved by the test alone
+  int pausedShown = 0;
+  sdl::WindowLoop loop(engine, input, host.kit<SoundKit>(),
+                       {.now = [&] { return now; }, .sleep = {}, .present = {}, .paused = [&] { ++pausedShown; }},
+                       {.unfocusedWaitMs = 0});
+  auto focus = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  auto passes = [&](int n, double each) {
+    for (int i = 0; i < n; ++i) {
+      now += each;
+      loop.pass();
+    }
+  };
+
+  passes(3, 1.0 / 60);
+  EXPECT_NEAR(engine.clock().time(), 3.0 / 60, 1e-9);
+  focus(SDL_WINDOWEVENT_FOCUS_LOST);
+  passes(1, 1.0 / 60);  // the frame that reads the event runs to its end
+  const double at = engine.clock().time();
+  const uint64_t frame = engine.clock().frame(), steps = engine.physicsSteps();
+  const int hooks = ticker.frames;
+
+  passes(50, 2.0);  // away for 100 s
+  EXPECT_TRUE(loop.paused());
+  EXPECT_EQ(engine.clock().time(), at) << "no game time passes";
+  EXPECT_EQ(engine.clock().frame(), frame) << "no frame runs";
+  EXPECT_EQ(engine.physicsSteps(), steps);
+  EXPECT_EQ(ticker.frames, hooks) << "no script runs";
+  EXPECT_EQ(engine.clock().timeScale(), 1) << "the pause is the loop's, not the game's";
+  EXPECT_FALSE(engine.audio().paused()) << "the scripts' own audio pause is left alone";
+  EXPECT_EQ(out.calls, (std::vector<std::string>{"resume", "pause"}));
+  EXPECT_EQ(pausedShown, 1);
+
+  focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+  passes(1, 30.0);
+  EXPECT_FALSE(loop.paused());
+  EXPECT_NEAR(engine.clock().time(), at + 1.0 / 60, 1e-9) << "the first frame back is one frame long";
+  EXPECT_EQ(out.calls.back(), "resume");
+  passes(1, 1.0 / 30);
+  EXPECT_NEAR(engine.clock().time(), at + 1.0 / 60 + 1.0 / 30, 1e-9) << "then real time again";
+  EXPECT_EQ(ticker.frames, hooks + 2);
+
+  host.kit<SoundKit>()->setOutput(nullptr);
+  engine.setInputPoll({});
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 }  // namespace

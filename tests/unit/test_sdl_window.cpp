@@ -44,7 +44,7 @@ RunResult runWindowed(const TempFolder& dir, const std::string& args, const std:
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " XDG_RUNTIME_DIR=" +
-                    quoted(runtime) + " '" TERMINUS_BINARY "' --profile " +
+                    quoted(runtime) + " XDG_CONFIG_HOME=" + quoted(dir.path / "config") + " '" TERMINUS_BINARY "' --profile " +
                     quoted(dir.path / "profile") + " " + args + " >/dev/null 2>" + quoted(dir.path / "stderr.txt");
   int status = std::system(cmd.c_str());
   RunResult r;
@@ -241,10 +241,22 @@ TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
     int exitCode;
     std::vector<std::string> said;  // on stderr
     bool picture;
+    std::string logged = {};        // in the log
+    int width = 1280;               // of the picture; 0: the display's own size, not a window's
   };
   const Case cases[] = {
-      {"the bus flow's first scene", "--build bus --frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true},
-      {"the jeep flow's first scene", "--build jeep --frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true},
+      {"the title screen when no flow is chosen", "--frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true,
+       "SCENE: loaded 'Title'"},
+      {"the bus flow's first scene", "--build bus --frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true,
+       "SCENE: loaded 'BusMenu'"},
+      {"the jeep flow's first scene", "--build jeep --frames 2 --screenshot {dir}/shot.png", kOffscreen, 0, {}, true,
+       "SCENE: loaded 'JeepMainMenu'"},
+      {"a window of another size", "--build bus --size 960x540 --frames 1 --screenshot {dir}/shot.png", kOffscreen, 0,
+       {}, true, "960x540 pixels", 960},
+      {"fullscreen", "--build bus --fullscreen --size 960x540 --frames 1 --screenshot {dir}/shot.png", kOffscreen, 0, {},
+       true, "", 0},
+      {"a size out of bounds", "--size 100x100 --frames 1", kOffscreen, 2, {"--size", "outside 640x360"}, false},
+      {"a size not in decimal digits", "--size 0x500x300 --frames 1", kOffscreen, 2, {"--size", "decimal"}, false},
       {"no display", "--frames 2", "SDL_VIDEODRIVER=x11", 4, {"no display", "--headless"}, false},
       {"no GL 3.3 and no GLES 3.0", "--frames 2",
        std::string(kOffscreen) + " MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLES_VERSION_OVERRIDE=2.0", 4,
@@ -263,6 +275,15 @@ TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     for (const auto& words : c.said) EXPECT_NE(r.err.find(words), std::string::npos) << words << " in:\n" << r.err;
     EXPECT_EQ(fs::exists(dir.path / "shot.png"), c.picture);
+    if (c.picture && c.width > 0) {
+      EXPECT_EQ(Picture::read(dir.path / "shot.png").width, c.width);
+    } else if (c.picture) {
+      const int width = Picture::read(dir.path / "shot.png").width;
+      EXPECT_TRUE(width != 960 && width != 1280) << width;
+    }
+    if (!c.logged.empty()) {
+      EXPECT_NE(readFile(dir.path / "profile" / "terminus.log").find(c.logged), std::string::npos) << c.logged;
+    }
     EXPECT_FALSE(fs::exists(dir.path / "no")) << "no folder is made for a screenshot";
   }
 }
@@ -301,6 +322,40 @@ TEST(SdlWindow, WithoutADisplayTheGameSaysSoInItsOwnWordsAndExitsFour) {
       EXPECT_NE(all.find(c.said), std::string::npos) << all;
     }
   }
+}
+
+TEST(SdlWindow, TheBusLevelShowsItsClockAndTheWayToTheNextStop) {
+  // The attract demo starts level 1 of the bus flow fixture; one second in, the level's
+  // clock label (at 600, 20 on the canvas, 36 pixels) reads "01:30" over the sky, and the
+  // guidance arrow points at the first stop below it.
+  TempFolder dir;
+  fs::path shot = dir.path / "level.png";
+  RunResult r = runWindowed(dir, "demo --levels 1 --content " + quoted(fs::path(TERMINUS_TEST_FIXTURES) / "bus_flow") +
+                                     " --screenshot " + quoted(shot) + " --frames 60");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Picture p = Picture::read(shot);
+  ASSERT_EQ(p.width, 1280);
+  // The background: the band beside the clock, where nothing of the UI stands.
+  long sum[3] = {0, 0, 0}, n = 0;
+  for (int y = 20; y < 64; ++y)
+    for (int x = 320; x < 560; ++x, ++n) {
+      Picture::Rgb c = p.at(x, y);
+      sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+  const Picture::Rgb background{int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
+  auto differing = [&](int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Picture::Rgb c = p.at(x, y);
+        count += std::abs(c.r - background.r) + std::abs(c.g - background.g) + std::abs(c.b - background.b) > 120;
+      }
+    return count;
+  };
+  EXPECT_LT(differing(320, 20, 560, 64), 20) << "the band beside the clock is background";
+  EXPECT_GT(differing(600, 20, 720, 64), 300) << "the clock's digits stand out from the background";
+  EXPECT_TRUE(p.anyIn(500, 78, 580, 140, [](auto c) { return c.r > 220 && c.g > 160 && c.g < 225 && c.b < 90; }))
+      << "the guidance arrow";
 }
 
 }  // namespace

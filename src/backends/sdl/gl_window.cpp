@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace terminus::sdl {
 
 namespace {
@@ -114,7 +117,8 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& 
     // A fresh window per try: on some systems the window's pixel format is chosen for the
     // kind of context asked for when it is created.
     SDL_Window* window = SDL_CreateWindow("terminus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                              (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
       tried += std::string(tried.empty() ? "" : "; ") + kind.name + ": " + SDL_GetError();
       continue;
@@ -164,6 +168,17 @@ const char* GlWindow::shaderHeader() const {
 void GlWindow::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 
 void GlWindow::windowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void GlWindow::show(const Placement& p) {
+  if (p.fullscreen) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != p.width || h != p.height) SDL_SetWindowSize(window_, p.width, p.height);
+}
 
 void GlWindow::swap() {
   // A swap flushes on a real window; on an off-screen surface it does nothing, and

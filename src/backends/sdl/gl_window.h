@@ -17,6 +17,7 @@ namespace terminus::sdl {
 struct WindowOptions {
   int width = 1280;     ///< window size in screen units at start
   int height = 720;
+  bool fullscreen = false;  ///< on the desktop's resolution from the start
   bool vsync = true;    ///< false: swap as fast as frames come (screenshots, benchmarks)
 };
 
@@ -46,6 +47,12 @@ class GlWindow {
   void drawableSize(int& width, int& height) const;
   /// Size of the window in screen units (what mouse coordinates count in).
   void windowSize(int& width, int& height) const;
+  /// Fullscreen on the desktop's own resolution, or a window of this size.
+  struct Placement {
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+  };
+  void show(const Placement& placement);
   void swap();
 
  private:

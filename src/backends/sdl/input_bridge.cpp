@@ -55,6 +55,90 @@ void InputBridge::poll() {
   while (SDL_PollEvent(&e)) handle(e);
 }
 
+void InputBridge::pollWhileUnfocused(int timeoutMs) {
+  SDL_Event e;
+  if (!SDL_WaitEventTimeout(&e, timeoutMs)) return;
+  handle(e);
+  while (!focused_ && SDL_PollEvent(&e)) handle(e);
+}
+
+void InputBridge::setTouch(bool always, bool driving, int pixelWidth, int pixelHeight) {
+  touchAlways_ = always;
+  pixelsWide_ = float(pixelWidth);
+  pixelsHigh_ = float(pixelHeight);
+  touchCanvas_ = UiCanvas::fit(pixelWidth, pixelHeight);
+  const bool shown = driving && (touchAlways_ || touchSeen_);
+  if (shown == touchShown_) return;
+  touchShown_ = shown;
+  if (!shown) {
+    fingers_.clear();
+    refreshTouchKeys();
+  }
+}
+
+bool InputBridge::touchHeld(size_t zone) const {
+  for (auto& [id, z] : fingers_)
+    if (z == int(zone)) return true;
+  return false;
+}
+
+int InputBridge::zoneAt(float x, float y) const {
+  for (size_t i = 0; i < kTouchZones.size(); ++i)
+    if (touchCanvas_.place(kTouchZones[i].place).contains(x, y)) return int(i);
+  return -1;
+}
+
+void InputBridge::refreshTouchKeys() {
+  for (size_t i = 0; i < kTouchZones.size(); ++i) hold(kTouchZones[i].key, kTouch, touchHeld(i));
+}
+
+void InputBridge::finger(const SDL_TouchFingerEvent& e) {
+  if (e.type == SDL_FINGERDOWN) {
+    anyPress_ = true;
+    // The first touch shows the controls from the next frame on; it drives nothing itself.
+    if (!touchSeen_) {
+      touchSeen_ = true;
+      return;
+    }
+  }
+  if (!touchShown_) return;
+  if (e.type == SDL_FINGERUP) fingers_.erase(e.fingerId);
+  else fingers_[e.fingerId] = zoneAt(e.x * pixelsWide_, e.y * pixelsHigh_);
+  refreshTouchKeys();
+}
+
+void InputBridge::key(const SDL_KeyboardEvent& e) {
+  if (e.repeat) return;
+  const bool down = e.type == SDL_KEYDOWN;
+  if (down) {
+    anyPress_ = true;
+    if (e.keysym.sym == SDLK_F12) screenshotAsked_ = true;
+  }
+  auto physical = keyFromSdl(e.keysym.sym);
+  // The settings screen waiting for a binding takes the next key for itself.
+  if (down && physical && settings_ && settings_->awaitingKey()) {
+    settings_->takeKey(*physical);
+    return;
+  }
+  if (down && e.keysym.sym == SDLK_ESCAPE) escapeAsked_ = true;
+  if (!down) {
+    // Let go of what this key's press held, whatever the bindings say now.
+    auto it = keyboardHeld_.find(e.keysym.sym);
+    if (it == keyboardHeld_.end()) return;
+    Key held = it->second;
+    keyboardHeld_.erase(it);
+    for (auto& [code, k] : keyboardHeld_)
+      if (k == held) return;  // another physical key still holds it
+    hold(held, kKeyboard, false);
+    return;
+  }
+  if (!physical) return;
+  auto game = keyMap_.translate(*physical);
+  if (!game) return;
+  keyboardHeld_[e.keysym.sym] = *game;
+  hold(*game, kKeyboard, true);
+}
+
 void InputBridge::hold(Key k, Source source, bool on) {
   uint8_t& holders = holders_[int(k)];
   uint8_t before = holders;
@@ -67,6 +151,8 @@ void InputBridge::releaseAll() {
   for (auto& [key, holders] : holders_)
     if (holders) engine_.input().release(Key(key));
   holders_.clear();
+  keyboardHeld_.clear();
+  fingers_.clear();
   stickX_ = 0;
   throttle_ = brake_ = false;
   held_ = {};
@@ -123,18 +209,21 @@ void InputBridge::handle(const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      if (e.key.repeat) break;
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) screenshotAsked_ = true;
-      auto k = keyFromSdl(e.key.keysym.sym);
-      if (!k) break;
-      hold(*k, kKeyboard, e.type == SDL_KEYDOWN);
-      if (e.type == SDL_KEYDOWN && *k == Key::Escape && e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+    case SDL_KEYUP:
+      key(e.key);
       break;
-    }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releaseAll();
+        focused_ = false;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerX_ = pointerY_ = -1;
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      finger(e.tfinger);
       break;
     case SDL_MOUSEMOTION:
       pointerX_ = e.motion.x;
@@ -142,6 +231,11 @@ void InputBridge::handle(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) break;
+      anyPress_ = true;
+      // A finger on a pedal is not also a click on whatever UI lies under it.
+      if (e.button.which == SDL_TOUCH_MOUSEID && touchShown_ &&
+          zoneAt((float(e.button.x) + 0.5f) * unitX_, (float(e.button.y) + 0.5f) * unitY_) >= 0)
+        break;
       pointerX_ = e.button.x;
       pointerY_ = e.button.y;
       if (const UiItem* item = itemAt(e.button.x, e.button.y)) {
@@ -191,6 +285,7 @@ void InputBridge::handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) anyPress_ = true;
       for (const PadEntry& p : kPadButtonKeys)
         if (p.button == e.cbutton.button) hold(p.key, kPadButtons, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;

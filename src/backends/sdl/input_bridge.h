@@ -10,11 +10,19 @@
 //              are Up/Down, the right trigger is Up (throttle), the left trigger Down
 //              (brake, then reverse), A is Space (the handbrake): the same held keys the
 //              player's vehicle input reads, so keyboard and pad work side by side
-//   quitting   closing the window or pressing Escape ends the game after the frame in
-//              progress (Escape still reaches the scripts in that frame)
+//   key map    the player's bindings (engine/settings.h, KeyMap) turn the keys pressed into
+//              the keys the scripts read; while the settings screen waits for a key, the
+//              next one pressed is bound instead and reaches no script
+//   touch      on-screen pedals and steering (touch_controls.h), shown once a finger has
+//              touched the screen (or from the start with --touch) while a vehicle is
+//              driven: each finger holds the key of the zone it is on
+//   quitting   closing the window ends the game after the frame in progress; Escape is
+//              asked for once per press (the window goes back to the title, or quits
+//              there), and still reaches the scripts in its frame
 //   F12        asks the window for a screenshot of the frame in progress
 //
-// Losing the window's focus lets go of every held key.
+// Losing the window's focus lets go of every held key and marks the bridge unfocused
+// until the focus comes back (the window then runs no frames).
 #include <SDL.h>
 
 #include <cstdint>
@@ -22,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "backends/sdl/touch_controls.h"
+#include "engine/settings.h"
 #include "engine/ui_layout.h"
 #include "platform/handle.h"
 #include "platform/input.h"
@@ -41,8 +51,24 @@ class InputBridge {
 
   /// Step 2: every pending SDL event.
   void poll();
+  /// While unfocused: waits up to `timeoutMs` for an event, then handles what is pending,
+  /// stopping right after the focus comes back (the rest is for the next frame's step 2).
+  void pollWhileUnfocused(int timeoutMs);
   /// One event (poll() calls this; tests feed events directly).
   void handle(const SDL_Event& event);
+
+  /// The player's key bindings; the default maps every key to itself.
+  void setKeyMap(const KeyMap& map) { keyMap_ = map; }
+  /// The settings a key is bound into while they wait for one (null: none).
+  void setSettings(Settings* settings) { settings_ = settings; }
+  bool focused() const { return focused_; }
+
+  /// Touch controls: shown from the start (--touch) or once a finger was seen, while
+  /// `driving` (a vehicle is the player's), on a framebuffer of this many pixels.
+  void setTouch(bool always, bool driving, int pixelWidth, int pixelHeight);
+  bool touchShown() const { return touchShown_; }
+  /// The zones held by a finger now, by index into kTouchZones.
+  bool touchHeld(size_t zone) const;
 
   /// The UI the player sees now (the overlay's last draw) and how many framebuffer pixels
   /// one window unit is (above 1 on high-DPI screens). `sceneSerial` names the scene it
@@ -53,16 +79,26 @@ class InputBridge {
   const Part* heldButton() const;
 
   bool quitRequested() const { return quit_; }
+  /// Whether Escape went down since the last call (each press asks once).
+  bool takeEscape() { return std::exchange(escapeAsked_, false); }
+  /// Whether any key, button or tap went down since the last call (the attract demo ends).
+  bool takeAnyPress() { return std::exchange(anyPress_, false); }
   /// Whether F12 went down since the last call (each press asks once).
   bool takeScreenshotRequest() { return std::exchange(screenshotAsked_, false); }
 
  private:
-  enum Source : uint8_t { kKeyboard = 1, kPadStick = 2, kPadButtons = 4, kPadTriggers = 8 };
+  enum Source : uint8_t { kKeyboard = 1, kPadStick = 2, kPadButtons = 4, kPadTriggers = 8, kTouch = 16 };
   void hold(Key k, Source source, bool on);
   void releaseAll();
   const UiItem* itemAt(int windowX, int windowY) const;
   void stickAxis(int value, Key negative, Key positive, Source source);
   void trigger(int value, Key k, bool& pressed);
+  void key(const SDL_KeyboardEvent& e);
+  void finger(const SDL_TouchFingerEvent& e);
+  /// The touch zone under a framebuffer point, or -1.
+  int zoneAt(float x, float y) const;
+  /// Holds exactly the zones some finger is on.
+  void refreshTouchKeys();
 
   Engine& engine_;
   std::unordered_map<int, uint8_t> holders_;  // key -> the sources holding it
@@ -75,7 +111,17 @@ class InputBridge {
   uint64_t heldSerial_ = 0;
   int stickX_ = 0;  // -1, 0, 1: the left stick's steering as keys
   bool throttle_ = false, brake_ = false;
+  KeyMap keyMap_;
+  Settings* settings_ = nullptr;
+  std::unordered_map<int, Key> keyboardHeld_;  // SDL key code -> the game key its press holds
+  std::unordered_map<int64_t, int> fingers_;    // finger id -> the touch zone it is on, or -1
+  UiCanvas touchCanvas_;
+  float pixelsWide_ = 0, pixelsHigh_ = 0;        // the framebuffer, for fingers' 0-1 places
+  bool touchAlways_ = false, touchSeen_ = false, touchShown_ = false;
+  bool focused_ = true;
   bool quit_ = false;
+  bool escapeAsked_ = false;
+  bool anyPress_ = false;
   bool screenshotAsked_ = false;
 };
 

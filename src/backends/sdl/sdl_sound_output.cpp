@@ -146,6 +146,11 @@ void SdlSoundOutput::stop(Handle source) {
   }
 }
 
+void SdlSoundOutput::setVolume(Handle source, float volume) {
+  auto it = channels_.find(source);
+  if (it != channels_.end() && owners_[size_t(it->second)] == source) Mix_Volume(it->second, mixVolume(volume));
+}
+
 void SdlSoundOutput::setPaused(bool paused) {
   paused_ = paused;
   if (paused) Mix_Pause(-1);

@@ -39,6 +39,7 @@ class SdlSoundOutput : public SoundOutput {
 
   void start(Handle source, const SoundClip& clip, bool loop, float volume) override;
   void stop(Handle source) override;
+  void setVolume(Handle source, float volume) override;
   void setPaused(bool paused) override;
   void setMasterVolume(float volume) override;
 

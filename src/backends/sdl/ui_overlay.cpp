@@ -122,20 +122,62 @@ void UiOverlay::flush() {
 }
 
 void UiOverlay::text(const TextLabel& label, float x, float y, float pixels, float alphaScale) {
+  print(label.text, x, y, pixels, withAlpha(label.rgba(), alphaScale));
+}
+
+void UiOverlay::print(std::string_view text, float x, float y, float pixels, Color c) {
   // A script may write any size; only a real one is drawn.
   if (!font_ || !std::isfinite(pixels) || !(pixels > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
   Font::Atlas& atlas = font_->atlasFor(pixels);
   if (!atlas.texture)
     atlas.texture = makeTexture(gl_, atlas.width, atlas.height, GL_R8, GL_RED, atlas.coverage.data());
   useTexture(atlas.texture, true);
-  Color c = withAlpha(label.rgba(), alphaScale);
   glyphs_.clear();
   float shadow = std::max(1.0f, std::round(kShadowPixels * pixels / 24.0f));
-  font_->layout(atlas, label.text, pixels, x + shadow, y + shadow, glyphs_);
+  font_->layout(atlas, text, pixels, x + shadow, y + shadow, glyphs_);
   for (const auto& q : glyphs_) quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, {0, 0, 0, c.a * 0.45f}, q.u0, q.v0, q.u1, q.v1);
   glyphs_.clear();
-  font_->layout(atlas, label.text, pixels, x, y, glyphs_);
+  font_->layout(atlas, text, pixels, x, y, glyphs_);
   for (const auto& q : glyphs_) quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, c, q.u0, q.v0, q.u1, q.v1);
+}
+
+std::pair<float, float> UiOverlay::measure(std::string_view text, float pixels) {
+  if (!font_ || !std::isfinite(pixels) || !(pixels > 0)) return {0.0f, 0.0f};
+  float w = 0, h = 0;
+  font_->measure(font_->atlasFor(pixels), text, pixels, w, h);
+  return {w, h};
+}
+
+void UiOverlay::fill(UiRect r, Color c) {
+  useTexture(white_, false);
+  quad(r, c);
+}
+
+void UiOverlay::fillTriangle(Vec3 a, Vec3 b, Vec3 c, Color color) {
+  useTexture(white_, false);
+  vertex(a.x, a.y, color);
+  vertex(b.x, b.y, color);
+  vertex(c.x, c.y, color);
+}
+
+void UiOverlay::beginPaint(int width, int height) {
+  gl_.viewport(0, 0, width, height);
+  gl_.disable(GL_DEPTH_TEST);
+  gl_.enable(GL_BLEND);
+  gl_.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_.useProgram(program_);
+  gl_.uniform2f(uViewport_, float(width), float(height));
+  gl_.uniform1i(uTexture_, 0);
+  gl_.activeTexture(GL_TEXTURE0);
+  gl_.bindVertexArray(vao_);
+  gl_.bindBuffer(GL_ARRAY_BUFFER, vbo_);
+  batchTexture_ = 0;
+}
+
+void UiOverlay::endPaint() {
+  flush();
+  gl_.bindVertexArray(0);
+  gl_.disable(GL_BLEND);
 }
 
 void UiOverlay::textCentred(const TextLabel& label, UiRect r, float pixels, float alphaScale) {
@@ -179,18 +221,7 @@ void UiOverlay::draw(const SceneDrawList& list, int width, int height, const Par
     return std::make_pair(img.width, img.height);
   });
   if (items_.empty() || width <= 0 || height <= 0) return;
-
-  gl_.viewport(0, 0, width, height);
-  gl_.disable(GL_DEPTH_TEST);
-  gl_.enable(GL_BLEND);
-  gl_.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.useProgram(program_);
-  gl_.uniform2f(uViewport_, float(width), float(height));
-  gl_.uniform1i(uTexture_, 0);
-  gl_.activeTexture(GL_TEXTURE0);
-  gl_.bindVertexArray(vao_);
-  gl_.bindBuffer(GL_ARRAY_BUFFER, vbo_);
-  batchTexture_ = 0;
+  beginPaint(width, height);
 
   for (const UiItem& item : items_) {
     switch (item.kind) {
@@ -211,9 +242,7 @@ void UiOverlay::draw(const SceneDrawList& list, int width, int height, const Par
         break;
     }
   }
-  flush();
-  gl_.bindVertexArray(0);
-  gl_.disable(GL_BLEND);
+  endPaint();
 }
 
 }  // namespace terminus::sdl

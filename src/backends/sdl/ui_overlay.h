@@ -44,6 +44,17 @@ class UiOverlay {
   /// What the last draw showed, in draw order (for clicks); valid until the next draw.
   const std::vector<UiItem>& items() const { return items_; }
 
+  // -- our own drawing over the scene's (the HUD, the loading screen), framebuffer pixels --
+  /// Starts drawing into a `width` x `height` framebuffer; endPaint() finishes.
+  void beginPaint(int width, int height);
+  void fill(UiRect r, Color c);
+  void fillTriangle(Vec3 a, Vec3 b, Vec3 c, Color color);  ///< x and y of each; z unused
+  /// Text `pixels` tall with its top left at (x, y), with the labels' soft shadow.
+  void print(std::string_view text, float x, float y, float pixels, Color c);
+  /// Width and height of `text` at `pixels` (0 without a font).
+  std::pair<float, float> measure(std::string_view text, float pixels);
+  void endPaint();
+
  private:
   using Image = TextureCache::Image;
   struct Vertex {
@@ -57,6 +68,7 @@ class UiOverlay {
   void useTexture(GLuint texture, bool coverage);
   void flush();
   void text(const TextLabel& label, float x, float y, float pixels, float alphaScale);
+  void vertex(float x, float y, Color c) { batch_.push_back({x, y, 0, 0, c.r, c.g, c.b, c.a}); }
   void textCentred(const TextLabel& label, UiRect r, float pixels, float alphaScale);
   void drawButton(const UiItem& item, float scale, bool hovered, bool held);
 

@@ -2,19 +2,25 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "backends/sdl/gl_window.h"
+#include "backends/sdl/hud.h"
 #include "backends/sdl/input_bridge.h"
 #include "backends/sdl/scene_renderer.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_sound_output.h"
 #include "backends/sdl/texture_cache.h"
 #include "backends/sdl/ui_overlay.h"
+#include "backends/sdl/window_loop.h"
 #include "engine/desktop_opener.h"
+#include "engine/flow_scenes.h"
 #include "engine/host.h"
 #include "engine/kits/camera_kit.h"
+#include "engine/kits/guidance_kit.h"
 #include "engine/sound_kit.h"
 #include "platform/camera.h"
 
@@ -22,29 +28,40 @@ namespace terminus::sdl {
 
 namespace {
 
-constexpr double kFixedFrame = 1.0 / 60;      // screenshots, and the first frame's guess
 // Frames are held at least this long: without vsync, and with a vsync that does not wait
 // (off-screen surfaces, some compositors), so the game never spins a core for nothing.
 constexpr double kShortestFrame = 1.0 / 120;
 constexpr double kShortestVsyncFrame = 1.0 / 250;
 constexpr const char* kLinksFile = "config/links.json";
+constexpr const char* kTitleFlow = "title";
+constexpr double kHintSeconds = 6;            // how long the way back to the title is shown
+constexpr double kLoadingRedraw = 1.0 / 30;   // the loading screen is drawn at most this often
+
+double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
 }  // namespace
 
 WindowedGame::WindowedGame(Host& host, GameWindowOptions options)
     : host_(host), engine_(host.engine()), options_(std::move(options)) {}
 
-std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOptions& options, std::string& error) {
+std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOptions& options, std::string& error,
+                                                 bool* noDisplay) {
   std::unique_ptr<WindowedGame> g(new WindowedGame(host, options));
   Logger& log = host.log();
   GlWindow::Failure failure;
-  g->window_ = GlWindow::open({options.width, options.height, options.screenshot.empty()}, failure, error);
+  g->window_ = GlWindow::open({.width = options.width,
+                               .height = options.height,
+                               .fullscreen = options.fullscreen,
+                               .vsync = options.screenshot.empty()},
+                              failure, error);
+  if (noDisplay) *noDisplay = failure == GlWindow::Failure::NoDisplay;
   if (!g->window_) return nullptr;
   g->images_ = std::make_unique<TextureCache>(g->window_->gl(), log, options.content);
   g->renderer_ = SceneRenderer::create(*g->window_, *g->images_, error);
   if (!g->renderer_) return nullptr;
   g->overlay_ = UiOverlay::create(*g->window_, log, *g->images_, options.content, error);
   if (!g->overlay_) return nullptr;
+  g->hud_ = std::make_unique<Hud>(*g->overlay_);
   int w = 0, h = 0;
   g->window_->drawableSize(w, h);
   log.info("WINDOW", g->window_->description() + ", " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
@@ -69,9 +86,13 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
   Engine& engine = g->engine_;
   g->soundKit_ = host.kit<SoundKit>();
   g->cameraKit_ = host.kit<CameraKit>();
+  g->guidance_ = host.kit<GuidanceKit>();
   if (g->soundKit_ && g->sound_) g->soundKit_->setOutput(g->sound_.get());
   InputBridge* input = g->input_.get();
+  input->setSettings(&engine.settings());
   engine.setInputPoll([input](Engine&) { input->poll(); });
+  WindowedGame* game = g.get();
+  engine.setLoadProgress([game](std::string_view stage, double done) { game->drawLoading(stage, done); });
   g->opener_->attach(engine.links());
   engine.addKit(g->drawList_);
   if (engine.scene()) g->drawList_.sceneStarted(*engine.scene());
@@ -83,10 +104,13 @@ WindowedGame::~WindowedGame() {
   if (attached_) {
     engine_.removeKit(drawList_);
     engine_.setInputPoll({});
+    engine_.setLoadProgress({});
+    if (soundKit_) soundKit_->setHeld(false);
     engine_.links().setOpener({});
     if (soundKit_ && sound_) soundKit_->setOutput(nullptr);
   }
   // GL objects go while their context is current; the window (and context) last.
+  hud_.reset();
   overlay_.reset();
   renderer_.reset();
   images_.reset();
@@ -104,6 +128,11 @@ void WindowedGame::render() {
     const Camera* camera = cameraKit_ ? cameraKit_->activeCamera() : CameraKit::activeCameraIn(*scene);
     renderer_->draw(*scene, camera, drawList_, w, h);
     overlay_->draw(drawList_, w, h, input_->hoveredButton(), input_->heldButton());
+    const bool driving = guidance_ && guidance_->player();
+    input_->setTouch(options_.touch, driving, w, h);
+    HudFrame hud{.guidance = guidance_, .camera = camera, .touch = input_.get(), .demo = bool(attractStep_)};
+    if (secondsNow() < hintUntil_) hud.hint = "Esc: back to the title";
+    hud_->draw(hud, w, h);
   }
   int ww = 0, wh = 0;
   window_->windowSize(ww, wh);
@@ -123,22 +152,97 @@ void WindowedGame::saveRequestedScreenshot() {
   else host_.log().info("WINDOW", "screenshot saved to " + file.string());
 }
 
+void WindowedGame::setAttract(std::function<bool()> step, std::function<void()> ended) {
+  attractStep_ = std::move(step);
+  attractEnded_ = std::move(ended);
+}
+
+bool WindowedGame::toTitle() {
+  FlowScenes* flows = options_.flows;
+  if (!flows || flows->flow() == kTitleFlow || !flows->hasFlow(kTitleFlow)) return false;
+  engine_.requestLoad(LoadRequest{.kind = LoadRequest::Kind::Flow, .index = 0, .name = kTitleFlow});
+  return true;
+}
+
+void WindowedGame::endAttract() {
+  attractStep_ = nullptr;
+  if (auto ended = std::exchange(attractEnded_, nullptr)) ended();
+  toTitle();
+}
+
+bool WindowedGame::escape() {
+  if (attractStep_) {
+    endAttract();
+    return false;
+  }
+  // The title screen's own script answers Escape there (it closes settings, or quits).
+  if (options_.flows && options_.flows->flow() == kTitleFlow) return false;
+  return !toTitle();
+}
+
+void WindowedGame::applySettings() {
+  const Settings& settings = engine_.settings();
+  if (settings.serial() == appliedSettings_) return;
+  appliedSettings_ = settings.serial();
+  const PlayerSettings& s = settings.current();
+  // A screenshot's window stays as it opened; otherwise the window follows a changed choice
+  // (and only then, so a window the player resized by hand keeps its size).
+  const bool moved = !placed_ || s.fullscreen != placedFullscreen_ || s.width != placedWidth_ || s.height != placedHeight_;
+  if (moved && placed_ && options_.screenshot.empty()) window_->show({s.fullscreen, s.width, s.height});
+  placed_ = true;
+  placedFullscreen_ = s.fullscreen, placedWidth_ = s.width, placedHeight_ = s.height;
+  if (soundKit_) soundKit_->setPlayerVolumes({s.masterVolume, s.musicVolume, s.effectsVolume});
+  input_->setKeyMap(s.keys);
+}
+
+void WindowedGame::drawLoading(std::string_view stage, double done) {
+  if (done >= 1) {
+    loaded_ = true;
+    lastLoadingDraw_ = -1;
+    return;  // the next frame shows the scene
+  }
+  const double now = secondsNow();
+  if (lastLoadingDraw_ >= 0 && now - lastLoadingDraw_ < kLoadingRedraw) return;
+  lastLoadingDraw_ = now;
+  int w = 0, h = 0;
+  window_->drawableSize(w, h);
+  hud_->drawLoading(stage, done, w, h);
+  window_->swap();
+}
+
+void WindowedGame::drawPaused() {
+  render();
+  int w = 0, h = 0;
+  window_->drawableSize(w, h);
+  hud_->drawPaused(w, h);
+  window_->swap();
+}
+
 std::optional<std::string> WindowedGame::run() {
   const bool fixedClock = !options_.screenshot.empty();
   const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
-  uint64_t previous = SDL_GetPerformanceCounter();
-  double dt = kFixedFrame;
   double working = 0;  // seconds spent in frames and drawing, without waits for the display
   double walking = 0, submitting = 0;  // of which the scene renderer's walk and GL submission
   uint64_t drawCalls = 0, things = 0, seen = 0;
-  for (int frame = 1;; ++frame) {
-    const uint64_t began = SDL_GetPerformanceCounter();
-    // Steps 1 to 9; SDL's events are read in step 2 through the input poll.
-    if (engine_.scene()) engine_.frame(dt);
-    else input_->poll();
-    // Step 10. A scene loaded at step 9 is heard at once.
+  uint64_t began = SDL_GetPerformanceCounter();
+  int frame = 0;
+  bool last = false;
+  std::optional<std::string> failed;
+  WindowLoop* loopSeen = nullptr;
+
+  // Step 10 of every frame.
+  auto present = [&] {
+    ++frame;
+    applySettings();
+    // A scene loaded at step 9 is heard at once.
     if (soundKit_ && engine_.scene()) soundKit_->sync(*engine_.scene());
     opener_->reap();
+    if (drawList_.sceneSerial() != hintScene_) {
+      hintScene_ = drawList_.sceneSerial();
+      FlowScenes* flows = options_.flows;
+      const bool inFlow = flows && flows->flow() != kTitleFlow && flows->hasFlow(kTitleFlow);
+      hintUntil_ = inFlow && !fixedClock ? secondsNow() + kHintSeconds : 0;
+    }
     render();
     working += double(SDL_GetPerformanceCounter() - began) / ticksPerSecond;
     walking += renderer_->stats().walkSeconds;
@@ -147,37 +251,52 @@ std::optional<std::string> WindowedGame::run() {
     things += renderer_->stats().things;
     seen += renderer_->stats().seen;
     saveRequestedScreenshot();
-    const bool last = input_->quitRequested() || (options_.frames > 0 && frame >= options_.frames);
-    if (last && !options_.screenshot.empty()) {
+    if (input_->takeEscape() && escape()) last = true;
+    last = last || input_->quitRequested() || engine_.quitRequested() || (options_.frames > 0 && frame >= options_.frames);
+    if (last && !options_.screenshot.empty() && !failed) {
       int w = 0, h = 0;
       window_->drawableSize(w, h);
       // Read before the swap: afterwards the back buffer's contents are undefined.
-      if (auto failed = saveScreenshot(window_->gl(), w, h, options_.screenshot)) return failed;
-      host_.log().info("WINDOW", "screenshot of frame " + std::to_string(frame) + " written to " + options_.screenshot.string());
+      failed = saveScreenshot(window_->gl(), w, h, options_.screenshot);
+      if (!failed)
+        host_.log().info("WINDOW", "screenshot of frame " + std::to_string(frame) + " written to " +
+                                       options_.screenshot.string());
     }
     window_->swap();
-    if (last) {
-      char summary[256];
-      std::snprintf(summary, sizeof summary,
-                    "%d frames, %.2f ms of work per frame (scene walk %.2f ms, draw submission %.2f ms; %.0f draw "
-                    "calls for %.0f of %.0f things in view)",
-                    frame, 1000 * working / frame, 1000 * walking / frame, 1000 * submitting / frame,
-                    double(drawCalls) / frame, double(seen) / frame, double(things) / frame);
-      host_.log().info("WINDOW", summary);
-      return std::nullopt;
-    }
+    if (loaded_ && loopSeen) loopSeen->restartClock();  // the load's own time is not the game's
+    loaded_ = false;
+  };
 
-    uint64_t now = SDL_GetPerformanceCounter();
-    double spent = double(now - previous) / ticksPerSecond;
-    const double shortest = window_->swapInterval() == 0 ? kShortestFrame : kShortestVsyncFrame;
-    if (!fixedClock && spent < shortest) {
-      SDL_Delay(Uint32((shortest - spent) * 1000));
-      now = SDL_GetPerformanceCounter();
-      spent = double(now - previous) / ticksPerSecond;
-    }
-    previous = now;
-    dt = fixedClock ? kFixedFrame : spent;
-  }
+  WindowLoop loop(engine_, *input_, soundKit_,
+                  WindowLoopHooks{
+                      .now = secondsNow,
+                      .sleep = [](double s) { SDL_Delay(Uint32(s * 1000)); },
+                      .beforeFrame = [&] {
+                        began = SDL_GetPerformanceCounter();
+                        const bool pressed = input_->takeAnyPress();
+                        if (attractStep_ && (pressed || !attractStep_())) endAttract();
+                        // A level the demo loaded just now: its time is not the game's.
+                        if (std::exchange(loaded_, false) && loopSeen) loopSeen->restartClock();
+                      },
+                      .present = present,
+                      .paused = [this] { drawPaused(); },
+                  },
+                  WindowLoopOptions{
+                      .fixedClock = fixedClock,
+                      .shortestFrame = window_->swapInterval() == 0 ? kShortestFrame : kShortestVsyncFrame,
+                  });
+  loopSeen = &loop;
+  while (!last) loop.pass();
+  if (failed) return failed;
+  char summary[256];
+  std::snprintf(summary, sizeof summary,
+                "%d frames, %.2f ms of work per frame (scene walk %.2f ms, draw submission %.2f ms; %.0f draw "
+                "calls for %.0f of %.0f things in view)",
+                frame, 1000 * working / std::max(frame, 1), 1000 * walking / std::max(frame, 1),
+                1000 * submitting / std::max(frame, 1), double(drawCalls) / std::max(frame, 1),
+                double(seen) / std::max(frame, 1), double(things) / std::max(frame, 1));
+  host_.log().info("WINDOW", summary);
+  return std::nullopt;
 }
 
 }  // namespace terminus::sdl

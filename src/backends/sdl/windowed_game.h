@@ -1,8 +1,16 @@
 #pragma once
-// WindowedGame: a Host played in a window. Each frame it runs Engine::frame with the real
-// frame time (SDL events are read in step 2), then step 10: the sound sources are synced
-// to the mixer, finished link openers are reaped, the scene and its UI are drawn, and the
-// picture is shown.
+// WindowedGame: a Host played in a window. Its loop (window_loop.h) runs Engine::frame with
+// the real frame time (SDL events are read in step 2), then step 10: the player's settings
+// are applied when they changed (window, volumes, keys), the sound sources are synced to
+// the mixer, finished link openers are reaped, the scene, its UI and our HUD (hud.h) are
+// drawn, and the picture is shown. While the window is away no frame runs.
+//
+// A scene load draws the loading screen at each of its stages (Engine::setLoadProgress),
+// swapping between them, without running anything of the scene.
+//
+// Escape goes back to the title screen from a game flow, and quits on the title (or where
+// there is none). The attract demo (setAttract) ends at any key, button or tap, and the
+// title opens.
 //
 // F12 saves the frame as a PNG in the data folder's screenshots/ and logs where.
 //
@@ -10,9 +18,11 @@
 // draw list kit) and detaches again when destroyed, so it may go before or after the
 // engine's own shutdown().
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "backends/sdl/scene_draw_list.h"
 
@@ -20,6 +30,8 @@ namespace terminus {
 class CameraKit;
 class DesktopOpener;
 class Engine;
+class FlowScenes;
+class GuidanceKit;
 class Host;
 class SoundKit;
 }  // namespace terminus
@@ -27,6 +39,7 @@ class SoundKit;
 namespace terminus::sdl {
 
 class GlWindow;
+class Hud;
 class InputBridge;
 class SceneRenderer;
 class SdlSoundOutput;
@@ -38,7 +51,10 @@ struct GameWindowOptions {
   std::filesystem::path screenshot;  ///< written after the last frame; empty: none
   std::filesystem::path dataFolder;  ///< F12's screenshots go in its screenshots/; empty: F12 does nothing
   int frames = 0;                    ///< frames to run; 0: until the player quits
-  int width = 1280, height = 720;    ///< the window's size at start
+  int width = 1280, height = 720;    ///< the window's size at start, unless fullscreen
+  bool fullscreen = false;
+  bool touch = false;                ///< the touch controls from the start, not only once touched
+  FlowScenes* flows = nullptr;       ///< the flows, for Escape's way back to the title; null: Escape quits
 };
 
 class WindowedGame {
@@ -46,7 +62,9 @@ class WindowedGame {
   /// Opens the window, its GL context and the sound device and attaches to `host`'s
   /// engine. Null and a sentence in `error` when the platform cannot run the game (no
   /// display, no OpenGL ES 3.0 or 3.3 core context). No sound device is not a failure.
-  static std::unique_ptr<WindowedGame> open(Host& host, const GameWindowOptions& options, std::string& error);
+  /// `noDisplay` (if given) says whether the failure was the missing display.
+  static std::unique_ptr<WindowedGame> open(Host& host, const GameWindowOptions& options, std::string& error,
+                                            bool* noDisplay = nullptr);
   WindowedGame(const WindowedGame&) = delete;
   WindowedGame& operator=(const WindowedGame&) = delete;
   ~WindowedGame();
@@ -57,10 +75,21 @@ class WindowedGame {
   /// not be written, or nothing.
   std::optional<std::string> run();
 
+  /// The attract demo: `step` runs before every frame until it returns false or a key, a
+  /// button or a tap ends it; then `ended` runs and the title screen opens.
+  void setAttract(std::function<bool()> step, std::function<void()> ended);
+
  private:
   WindowedGame(Host& host, GameWindowOptions options);
   void render();
   void saveRequestedScreenshot();
+  void applySettings();
+  void drawLoading(std::string_view stage, double done);
+  void drawPaused();
+  /// Escape: back to the title, or true when the game should end.
+  bool escape();
+  void endAttract();
+  bool toTitle();
 
   Host& host_;
   Engine& engine_;
@@ -69,12 +98,24 @@ class WindowedGame {
   std::unique_ptr<TextureCache> images_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<UiOverlay> overlay_;
+  std::unique_ptr<Hud> hud_;
   std::unique_ptr<InputBridge> input_;
   std::unique_ptr<SdlSoundOutput> sound_;
   std::unique_ptr<DesktopOpener> opener_;
   SceneDrawList drawList_;
   SoundKit* soundKit_ = nullptr;
   CameraKit* cameraKit_ = nullptr;
+  GuidanceKit* guidance_ = nullptr;
+  std::function<bool()> attractStep_;
+  std::function<void()> attractEnded_;
+  uint64_t appliedSettings_ = UINT64_MAX;
+  bool placed_ = false;            // the window's placement was applied once
+  bool placedFullscreen_ = false;
+  int placedWidth_ = 0, placedHeight_ = 0;
+  uint64_t hintScene_ = 0;         // the scene the hint was last started for
+  double hintUntil_ = 0;           // seconds on SDL's counter
+  double lastLoadingDraw_ = -1;
+  bool loaded_ = false;            // a load finished since the last frame's step 10
   bool attached_ = false;
 };
 

@@ -1,8 +1,9 @@
 #include "engine/playtest/play_script.h"
 
-#include "engine/playtest/property_access.h"
-
 #include <climits>
+
+#include "engine/flow_scenes.h"
+#include "engine/playtest/property_access.h"
 
 namespace terminus::playtest {
 
@@ -65,7 +66,10 @@ std::optional<Value> sampleOf(const Subject& s, const Registry& registry) {
     case Subject::Kind::Engine:
       switch (s.engineValue) {
         case EngineValue::AudioPaused: return Value(false);
-        case EngineValue::SceneName: return Value("");
+        case EngineValue::SceneName:
+        case EngineValue::GuideTarget:
+        case EngineValue::GuideLabel:
+        case EngineValue::GuideBanner: return Value("");
         case EngineValue::SceneIndex:
         case EngineValue::Frame:
         case EngineValue::LinkCount:
@@ -111,10 +115,10 @@ std::optional<Value> sampleOf(const Subject& s, const Registry& registry) {
 // --- one parser per command ------------------------------------------------------------
 
 Action parseBuild(const Words& w, const Registry&) {
-  wantCount(w, 2, "build bus | build jeep | build FILE.json");
-  if (w[1] == "bus" || w[1] == "jeep") return BuildStep{w[1], {}};
+  wantCount(w, 2, "build bus | build jeep | build title | build FILE.json");
   if (isJsonFile(w[1])) return BuildStep{{}, w[1]};
-  malformed("build: expected bus, jeep or a build file (.json), not '" + w[1] + "'");
+  if (FlowScenes::validFlowName(w[1])) return BuildStep{w[1], {}};
+  malformed("build: expected a flow (bus, jeep, title) or a build file (.json), not '" + w[1] + "'");
 }
 
 Action parseClear(const Words& w, const Registry&) {

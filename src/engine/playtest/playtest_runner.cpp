@@ -10,6 +10,7 @@
 #include "engine/build_table.h"
 #include "engine/data_dir.h"
 #include "engine/fault_log.h"
+#include "engine/flow_scenes.h"
 #include "engine/frame_loop.h"
 #include "engine/link_config.h"
 #include "engine/hook_call.h"
@@ -156,7 +157,35 @@ class FileRun {
     return fixtureLoader_->load(file, -1, error);
   }
 
+  /// A flow request (the title's buttons, the demo): that flow's build, in the content
+  /// folder of the running build, becomes the running one when its scene loads.
+  std::unique_ptr<Scene> switchFlow(Engine& e, const LoadRequest& r, std::string& error) {
+    if (!FlowScenes::validFlowName(r.name)) {
+      error = "'" + r.name + "' is not a flow's name (lower-case letters, digits and _)";
+      return nullptr;
+    }
+    const std::string oldFlow = flow_;
+    const fs::path oldFile = buildFile_;
+    auto useBuild = [this](std::string flow, fs::path file) {
+      build_.reset();
+      buildSource_ = nullptr;
+      buildLoader_.reset();
+      flow_ = std::move(flow);
+      buildFile_ = std::move(file);
+    };
+    useBuild(r.name, oldFile.empty() ? fs::path() : contentFolderOf(oldFile) / "builds" / (r.name + ".json"));
+    std::unique_ptr<Scene> scene;
+    if (ensureBuild(error)) scene = buildSource_(e, LoadRequest{.kind = LoadRequest::Kind::Index, .index = r.index}, nullptr, error);
+    if (!scene) {
+      useBuild(oldFlow, oldFile);
+      std::string ignored;
+      ensureBuild(ignored);
+    }
+    return scene;
+  }
+
   std::unique_ptr<Scene> buildScene(Engine& e, const LoadRequest& r, const Scene* current, std::string& error) {
+    if (r.kind == LoadRequest::Kind::Flow) return switchFlow(e, r, error);
     // A fixture outside the build reloads from its own file.
     if (r.kind == LoadRequest::Kind::Reload && current && current->buildIndex() < 0 && !fixtureFile_.empty())
       return loadFixture(fixtureFile_, error);

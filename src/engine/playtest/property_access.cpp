@@ -1,7 +1,9 @@
 #include "engine/playtest/property_access.h"
 
 #include "engine/engine.h"
+#include "engine/kits/guidance_kit.h"
 #include "engine/log.h"
+#include "platform/guide_marker.h"
 #include "platform/registry.h"
 #include "platform/sound_source.h"
 
@@ -103,6 +105,19 @@ Value readEngine(EngineValue which, const ReadContext& ctx) {
     case EngineValue::LogCount: return int64_t(e.debugLog().lines().size());
     case EngineValue::Faults: return contentFaults(ctx.log);
     case EngineValue::FaultCount: return int64_t(contentFaults(ctx.log).size());
+    case EngineValue::GuideTarget:
+    case EngineValue::GuideLabel:
+    case EngineValue::GuideDistance:
+    case EngineValue::GuideBearing:
+    case EngineValue::GuideBanner: {
+      const GuidanceKit* g = e.findKit<GuidanceKit>();
+      const GuideMarker* target = g ? g->target() : nullptr;
+      if (which == EngineValue::GuideBanner) return g ? g->bannerText() : std::string();
+      if (which == EngineValue::GuideDistance) return double(g ? g->distance() : 0);
+      if (which == EngineValue::GuideBearing) return double(g ? g->bearing() : 0);
+      if (!target) return which == EngineValue::GuideLabel ? Value(std::string()) : Value();
+      return which == EngineValue::GuideLabel ? Value(target->label) : Value(target->object().path());
+    }
   }
   return {};
 }

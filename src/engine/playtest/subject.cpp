@@ -21,6 +21,11 @@ const std::vector<NamedEngineValue> kEngineValues = {
     {"logCount", EngineValue::LogCount, "how many debug log lines there are"},
     {"faults", EngineValue::Faults, "the content faults logged"},
     {"faultCount", EngineValue::FaultCount, "how many content faults were logged"},
+    {"guideTarget", EngineValue::GuideTarget, "the object of the guide marker the arrow points at (none without one)"},
+    {"guideLabel", EngineValue::GuideLabel, "that marker's label"},
+    {"guideDistance", EngineValue::GuideDistance, "metres from the player to that marker"},
+    {"guideBearing", EngineValue::GuideBearing, "degrees from the player's heading to that marker, + to the right"},
+    {"guideBanner", EngineValue::GuideBanner, "the arrival or departure text shown now (empty for none)"},
 };
 
 const std::vector<NamedObjectProperty> kObjectProperties = {

@@ -1,0 +1,155 @@
+#include "backends/sdl/hud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "backends/sdl/input_bridge.h"
+#include "backends/sdl/touch_controls.h"
+#include "backends/sdl/ui_overlay.h"
+#include "backends/sdl/view_math.h"
+#include "engine/kits/guidance_kit.h"
+#include "engine/ui_layout.h"
+#include "platform/camera.h"
+#include "platform/guide_marker.h"
+#include "platform/scene_object.h"
+
+namespace terminus::sdl {
+
+namespace {
+
+constexpr Color kPanel{0.05f, 0.07f, 0.10f, 0.62f};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kAmber{1.0f, 0.80f, 0.25f, 1};
+constexpr Color kArrow{1.0f, 0.78f, 0.15f, 1};
+constexpr Color kTouchIdle{1, 1, 1, 0.18f};
+constexpr Color kTouchHeld{1.0f, 0.80f, 0.25f, 0.45f};
+constexpr float kRadians = 0.01745329252f;
+constexpr float kBeaconLift = 4;  // m above the marker's object, over a stop's shelter roof
+
+/// "85 m", "1.2 km".
+std::string distanceText(float metres) {
+  char buf[32];
+  if (metres < 995) std::snprintf(buf, sizeof buf, "%.0f m", double(metres));
+  else std::snprintf(buf, sizeof buf, "%.1f km", double(metres) / 1000);
+  return buf;
+}
+
+}  // namespace
+
+void Hud::centred(std::string_view text, float centreX, float top, float pixels, Color color) {
+  auto [w, h] = overlay_.measure(text, pixels);
+  overlay_.print(text, std::round(centreX - w / 2), std::round(top), pixels, color);
+}
+
+void Hud::bottomLine(std::string_view text, float pixels, Color color, float y) {
+  auto [w, h] = overlay_.measure(text, pixels * scale_);
+  const float x = left_ + 640 * scale_ - w / 2;
+  const float pad = 10 * scale_;
+  overlay_.fill({x - pad, top_ + y * scale_ - pad / 2, w + 2 * pad, h + pad}, kPanel);
+  overlay_.print(text, std::round(x), std::round(top_ + y * scale_), pixels * scale_, color);
+}
+
+void Hud::guidance(const GuidanceKit& g, const Camera* camera, int width, int height) {
+  const GuideMarker* target = g.target();
+  if (!target || !g.player()) return;
+  if (camera) beacon(g, *camera, width, height);
+
+  // The arrow's panel: top middle, below the band where levels keep their clocks.
+  const UiRect panel{left_ + 500 * scale_, top_ + 78 * scale_, 280 * scale_, 62 * scale_};
+  overlay_.fill(panel, kPanel);
+  const float cx = panel.x + 31 * scale_, cy = panel.y + 31 * scale_, r = 22 * scale_;
+  const float turn = g.bearing() * kRadians, c = std::cos(turn), s = std::sin(turn);
+  // An arrowhead pointing up (ahead), turned clockwise by the bearing.
+  auto at = [&](float x, float y) { return Vec3{cx + (x * c - y * s) * r, cy + (x * s + y * c) * r, 0}; };
+  const Vec3 tip = at(0, -1), leftWing = at(-0.75f, 0.85f), rightWing = at(0.75f, 0.85f), notch = at(0, 0.35f);
+  overlay_.fillTriangle(tip, leftWing, notch, kArrow);
+  overlay_.fillTriangle(tip, notch, rightWing, kArrow);
+  const std::string label = target->label.empty() ? target->object().name() : target->label;
+  overlay_.print(label, std::round(panel.x + 64 * scale_), std::round(panel.y + 6 * scale_), 22 * scale_, kWhite);
+  overlay_.print(distanceText(g.distance()), std::round(panel.x + 64 * scale_), std::round(panel.y + 34 * scale_),
+                 20 * scale_, kAmber);
+}
+
+void Hud::beacon(const GuidanceKit& g, const Camera& camera, int width, int height) {
+  const SceneObject& eye = camera.object();
+  const float fov = std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f) : 60.0f;
+  const float nearClip = std::isfinite(camera.nearClip) && camera.nearClip > 0 ? camera.nearClip : 0.3f;
+  const float farClip = std::isfinite(camera.farClip) && camera.farClip > nearClip ? camera.farClip : nearClip + 1000;
+  const Mat4 viewProjection =
+      perspective(fov, float(width) / float(height), nearClip, farClip) * viewMatrix(eye.position(), eye.rotation());
+  float clip[4];
+  viewProjection.apply(g.target()->object().position() + Vec3{0, kBeaconLift, 0}, clip);
+  if (clip[3] <= nearClip) return;  // behind the camera: the arrow alone says where
+  const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * float(width);
+  const float y = (0.5f - clip[1] / clip[3] * 0.5f) * float(height);
+  if (x < 0 || y < 0 || x > float(width) || y > float(height)) return;
+  const float r = 14 * scale_;
+  // Not over the arrow's own panel, which says the same.
+  const UiRect panel{left_ + 490 * scale_, top_ + 70 * scale_, 300 * scale_, 100 * scale_};
+  if (panel.contains(x, y)) return;
+  // A downward chevron over the marker, the same size however far away it is.
+  overlay_.fillTriangle({x - r, y - r, 0}, {x + r, y - r, 0}, {x, y + 0.4f * r, 0}, kArrow);
+  overlay_.fillTriangle({x - 0.5f * r, y - r, 0}, {x + 0.5f * r, y - r, 0}, {x, y - 0.25f * r, 0}, kPanel);
+  centred(distanceText(g.distance()), x, y + 0.6f * r, 18 * scale_, kWhite);
+}
+
+void Hud::banner(const GuidanceKit& g) {
+  if (g.banner() == GuidanceKit::Banner::None) return;
+  const UiRect band{left_ + 340 * scale_, top_ + 392 * scale_, 600 * scale_, 78 * scale_};
+  overlay_.fill(band, kPanel);
+  centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * scale_, 22 * scale_, kAmber);
+  centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * scale_, 28 * scale_, kWhite);
+}
+
+void Hud::touchControls(const InputBridge& input) {
+  const UiCanvas canvas{scale_, left_, top_};
+  for (size_t i = 0; i < kTouchZones.size(); ++i) {
+    const UiRect r = canvas.place(kTouchZones[i].place);
+    overlay_.fill(r, input.touchHeld(i) ? kTouchHeld : kTouchIdle);
+    centred(kTouchZones[i].text, r.x + r.w / 2, r.y + r.h / 2 - 16 * scale_, 30 * scale_, kWhite);
+  }
+}
+
+void Hud::draw(const HudFrame& frame, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const UiCanvas canvas = UiCanvas::fit(width, height);
+  scale_ = canvas.scale, left_ = canvas.left, top_ = canvas.top;
+  overlay_.beginPaint(width, height);
+  if (frame.guidance) {
+    guidance(*frame.guidance, frame.camera, width, height);
+    banner(*frame.guidance);
+  }
+  if (frame.touch && frame.touch->touchShown()) touchControls(*frame.touch);
+  if (frame.demo) bottomLine("DEMO  -  press any key to play", 26, kAmber, 676);
+  else if (!frame.hint.empty()) bottomLine(frame.hint, 18, kWhite, 690);
+  overlay_.endPaint();
+}
+
+void Hud::drawLoading(std::string_view stage, double done, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const UiCanvas canvas = UiCanvas::fit(width, height);
+  scale_ = canvas.scale, left_ = canvas.left, top_ = canvas.top;
+  overlay_.beginPaint(width, height);
+  overlay_.fill({0, 0, float(width), float(height)}, {0.09f, 0.12f, 0.17f, 1});
+  centred("Loading", left_ + 640 * scale_, top_ + 300 * scale_, 40 * scale_, kWhite);
+  const UiRect bar{left_ + 340 * scale_, top_ + 370 * scale_, 600 * scale_, 22 * scale_};
+  overlay_.fill(bar, {1, 1, 1, 0.15f});
+  overlay_.fill({bar.x, bar.y, bar.w * float(std::clamp(done, 0.0, 1.0)), bar.h}, kAmber);
+  centred(stage, left_ + 640 * scale_, top_ + 404 * scale_, 22 * scale_, {1, 1, 1, 0.8f});
+  overlay_.endPaint();
+}
+
+void Hud::drawPaused(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const UiCanvas canvas = UiCanvas::fit(width, height);
+  scale_ = canvas.scale, left_ = canvas.left, top_ = canvas.top;
+  overlay_.beginPaint(width, height);
+  overlay_.fill({0, 0, float(width), float(height)}, {0, 0, 0, 0.45f});
+  centred("Paused", left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
+  centred("The game goes on when its window has the focus again", left_ + 640 * scale_, top_ + 376 * scale_,
+          22 * scale_, {1, 1, 1, 0.8f});
+  overlay_.endPaint();
+}
+
+}  // namespace terminus::sdl

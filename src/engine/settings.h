@@ -1,0 +1,140 @@
+#pragma once
+// The player's settings: window, volumes and key bindings, kept in
+// $XDG_CONFIG_HOME/terminus/settings.json (by default ~/.config/terminus/settings.json).
+//
+//   - Saving writes a temporary file in the same folder (settings.json.tmp-<pid>), fsyncs
+//     it, renames it over the settings file and fsyncs the folder: a crash or a kill at any
+//     moment leaves either the old file or the new one, whole. Reading removes temporary
+//     files whose process is gone.
+//   - A file that cannot be read as settings is moved aside (settings.json.damaged-<UTC
+//     time>), never overwritten or deleted; the defaults are used and the problem is said
+//     once.
+//   - A missing file is the defaults, silently: the first run has none.
+//
+// Settings (the class) is the engine's live copy: the settings screen changes it, the
+// windowed backend applies it (window, volumes, keys) when its serial moves, and every
+// change is saved at once when there is a file (playtests and tests have none).
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/input.h"
+
+namespace terminus {
+
+/// What a bound key does: it stands for one of the keys the game's scripts read.
+enum class Action { Throttle, Brake, SteerLeft, SteerRight, Handbrake, CameraView };
+inline constexpr size_t kActionCount = 6;
+
+struct ActionInfo {
+  Action action;
+  const char* name;   ///< in the settings file: "throttle"
+  const char* title;  ///< on the settings screen: "Throttle"
+  Key gameKey;        ///< the key the scripts read for it, and its default binding
+};
+/// Every action, in settings-screen order.
+extern const std::array<ActionInfo, kActionCount> kActions;
+const ActionInfo& actionInfo(Action a);
+
+/// Which key the player presses for each action. A key bound to an action stands for the
+/// action's game key; a game key that was bound away from its action stands for nothing (so
+/// rebinding moves the action); every other key is itself (W A S D, the letters and digits).
+struct KeyMap {
+  std::array<Key, kActionCount> keys = defaults();
+
+  static std::array<Key, kActionCount> defaults();
+  Key of(Action a) const { return keys[size_t(a)]; }
+  /// Binds `key` to `a`; an action that had `key` takes `a`'s old key (a swap). False for
+  /// keys that cannot be bound: Escape (back, quit) and keys the game has no name for.
+  bool bind(Action a, Key key);
+  /// What the game sees when the player presses `physical`; nothing when it was bound away.
+  std::optional<Key> translate(Key physical) const;
+  bool operator==(const KeyMap&) const = default;
+};
+
+inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 360;
+inline constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
+
+struct PlayerSettings {
+  bool fullscreen = false;
+  int width = 1280, height = 720;  ///< the window's size in screen units when not fullscreen
+  float masterVolume = 1;          ///< 0 to 1, times the scripts' own master volume
+  float musicVolume = 0.8f;        ///< 0 to 1, for clips the manifest marks as music
+  float effectsVolume = 1;         ///< 0 to 1, for every other clip
+  KeyMap keys;
+  bool operator==(const PlayerSettings&) const = default;
+};
+
+/// The window sizes the settings screen steps through.
+inline constexpr std::array<std::pair<int, int>, 5> kWindowSizes{
+    {{1280, 720}, {1600, 900}, {1920, 1080}, {960, 540}, {1024, 576}}};
+
+/// "1280x720" into a size within the bounds above; decimal digits only. Nothing and `error`
+/// saying what was wrong otherwise.
+std::optional<std::pair<int, int>> parseWindowSize(std::string_view text, std::string& error);
+
+/// $XDG_CONFIG_HOME/terminus/settings.json (an absolute XDG_CONFIG_HOME only), else
+/// $HOME/.config/terminus/settings.json. The folder is not created here.
+std::filesystem::path settingsFile();
+
+struct SettingsLoad {
+  PlayerSettings settings;             ///< what was read, or the defaults
+  std::optional<std::string> problem;  ///< why the file was not used (it was moved aside)
+};
+/// Reads `file`. A missing file gives the defaults and no problem; a damaged one is moved
+/// aside, and the defaults come with the problem said in a sentence.
+SettingsLoad loadSettings(const std::filesystem::path& file);
+
+/// Test seam: called after the temporary file is written and synced and before the rename.
+struct SaveHooks {
+  std::function<void()> beforeRename{};
+};
+/// Writes `settings` to `file` (its folder created if missing) through a temporary file and
+/// a rename. Nothing, or why it could not; the old file is then untouched.
+std::optional<std::string> saveSettings(const std::filesystem::path& file, const PlayerSettings& settings,
+                                        const SaveHooks& hooks = {});
+
+/// The settings as JSON text, and back (false and `error` naming the key at fault).
+std::string settingsJson(const PlayerSettings& settings);
+bool parseSettings(std::string_view text, PlayerSettings& out, std::string& error);
+
+class Logger;
+
+/// The engine's live settings.
+class Settings {
+ public:
+  const PlayerSettings& current() const { return current_; }
+  /// Bumped by every change, so the backend can tell when to apply them again.
+  uint64_t serial() const { return serial_; }
+
+  /// Where changes are saved; empty: kept in memory only. `saveFolder` is where the game's
+  /// progress lives, for the settings screen to show.
+  void attachFile(std::filesystem::path file, std::filesystem::path saveFolder, Logger* log);
+  const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& saveFolder() const { return saveFolder_; }
+  /// Replaces the settings (start-up, the command line) without saving them.
+  void reset(const PlayerSettings& s);
+  /// Changes them and saves at once; a failed save is logged once per run and the change
+  /// still holds for this run.
+  void change(const std::function<void(PlayerSettings&)>& edit);
+
+  /// Key rebinding: the settings screen asks for the next key the player presses.
+  void awaitKey(Action a) { awaiting_ = a; ++serial_; }
+  std::optional<Action> awaitingKey() const { return awaiting_; }
+  /// The pressed key for the awaited action (Escape cancels); true when it was taken.
+  bool takeKey(Key k);
+  void cancelAwait() { if (awaiting_) { awaiting_.reset(); ++serial_; } }
+
+ private:
+  PlayerSettings current_;
+  std::filesystem::path file_, saveFolder_;
+  Logger* log_ = nullptr;
+  std::optional<Action> awaiting_;
+  uint64_t serial_ = 0;
+  bool saveWarned_ = false;
+};
+
+}  // namespace terminus

@@ -1,0 +1,33 @@
+// Registration of the title screen's scripts: ours, beside the game's flows.
+#include "engine/title/settings_menu.h"
+#include "engine/title/title_menu.h"
+#include "platform/registry.h"
+
+namespace terminus {
+
+void registerTitleParts(Registry& r) {
+  r.add<TitleMenu>("TitleMenu")
+      .field("mainPanel", &TitleMenu::mainPanel)
+      .field("settingsPanel", &TitleMenu::settingsPanel)
+      .handler("Play", &TitleMenu::Play)
+      .handler("OpenSettings", &TitleMenu::OpenSettings)
+      .handler("CloseSettings", &TitleMenu::CloseSettings)
+      .handler("Quit", &TitleMenu::Quit);
+
+  r.add<SettingsMenu>("SettingsMenu")
+      .field("masterText", &SettingsMenu::masterText)
+      .field("musicText", &SettingsMenu::musicText)
+      .field("effectsText", &SettingsMenu::effectsText)
+      .field("fullscreenText", &SettingsMenu::fullscreenText)
+      .field("windowText", &SettingsMenu::windowText)
+      .field("pathsText", &SettingsMenu::pathsText)
+      .field("keyTexts", &SettingsMenu::keyTexts)
+      .handler("Louder", &SettingsMenu::Louder)
+      .handler("Quieter", &SettingsMenu::Quieter)
+      .handler("ToggleFullscreen", &SettingsMenu::ToggleFullscreen)
+      .handler("NextSize", &SettingsMenu::NextSize)
+      .handler("Rebind", &SettingsMenu::Rebind)
+      .handler("ResetKeys", &SettingsMenu::ResetKeys);
+}
+
+}  // namespace terminus

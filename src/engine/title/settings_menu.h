@@ -1,0 +1,43 @@
+#pragma once
+// SettingsMenu: the settings screen's buttons and read-outs, over the engine's Settings
+// (engine/settings.h). Every change is saved at once. Its labels show the values every
+// frame, and where the settings file and the saved progress live.
+//
+//   Louder / Quieter("master" | "music" | "effects")   10% a press
+//   ToggleFullscreen, NextSize                          the window (applied by the backend)
+//   Rebind("throttle" | ...)                            the next key pressed is the action's
+//   ResetKeys                                           every action back to its default key
+#include <string>
+
+#include "platform/scene_script.h"
+#include "platform/text_label.h"
+
+namespace terminus {
+
+class Settings;
+
+class SettingsMenu : public SceneScript {
+ public:
+  PartRef<TextLabel> masterText, musicText, effectsText;
+  PartRef<TextLabel> fullscreenText, windowText;
+  PartRef<TextLabel> pathsText;
+  /// One per action, in the settings screen's order (engine/settings.h, kActions).
+  Array<PartRef<TextLabel>> keyTexts;
+
+  void onFrame() override;
+  /// Leaving the screen forgets a key still awaited.
+  void onHidden() override;
+
+  void Louder(std::string which);
+  void Quieter(std::string which);
+  void ToggleFullscreen();
+  void NextSize();
+  void Rebind(std::string action);
+  void ResetKeys();
+
+ private:
+  Settings* settings() const;
+  void step(const std::string& which, float by);
+};
+
+}  // namespace terminus

@@ -1,0 +1,25 @@
+#pragma once
+// TitleMenu: the title screen's buttons. It is ours, not a game flow's: Play opens the
+// first scene of a flow's build (its argument is the flow: "bus", "jeep"), the settings
+// panel opens and closes, and Quit ends the game after the frame. Escape closes the
+// settings panel, and on the main panel quits.
+#include <string>
+
+#include "platform/scene_script.h"
+
+namespace terminus {
+
+class TitleMenu : public SceneScript {
+ public:
+  ObjectRef mainPanel;      ///< the buttons shown first
+  ObjectRef settingsPanel;  ///< shown instead by OpenSettings
+
+  void onFrame() override;
+
+  void Play(std::string flow);
+  void OpenSettings();
+  void CloseSettings();
+  void Quit();
+};
+
+}  // namespace terminus
