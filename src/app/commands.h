@@ -30,5 +30,6 @@ int runCheckContent(const Options& o);
 int runBenchScheduler(const Options& o, const std::string& workload);
 int runBenchTriggers(const Options& o, int volumeScale);
 int runBenchTraffic(const Options& o, int loopPoints);
+int runBenchLoad(const Options& o, int repeat);
 
 }  // namespace terminus::app

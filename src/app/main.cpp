@@ -40,8 +40,12 @@ int main(int argc, char** argv) {
   int loopPoints = 200;
   auto* benchTraffic = cli.add_subcommand("bench-traffic", "Traffic jam benchmark: 50 cars in each other's sensors");
   benchTraffic->add_option("--loop-points", loopPoints, "Waypoints of the loop the jam drives round (200)");
+  int repeat = 20;
+  auto* benchLoad = cli.add_subcommand("bench-load", "Scene load benchmark: the bus level (or --scene) loaded N times");
+  benchLoad->add_option("--repeat", repeat, "Loads to time (20)");
+  benchLoad->add_option("--scene", scene, "The scene file to load, in the content folder");
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchLoad}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log");
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -76,5 +80,6 @@ int main(int argc, char** argv) {
   if (*benchSched) return runBenchScheduler(o, workload);
   if (*benchTrig) return runBenchTriggers(o, scale);
   if (*benchTraffic) return runBenchTraffic(o, loopPoints);
+  if (*benchLoad) return runBenchLoad(o, repeat);
   return runGame(o);
 }
