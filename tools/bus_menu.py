@@ -10,44 +10,44 @@ BUS_FACTS = ["11 m, 9 seats by the window", "12.4 m, for the long roads", "9.4 m
              "10.8 m, two decks", "10.2 m, built for dirt tracks", "12 m, quiet and clean"]
 # ChangeColor 1 to 5, as the menu paints them (0-255).
 PAINTS = [(246, 34, 34), (70, 189, 22), (0, 139, 255), (210, 187, 0), (102, 198, 206)]
-STAND_TOP = 0.4
+STAND_TOP = 0.08  # the turntable is a plate on the floor, whose collider the wheels stand on
 
 
 def showroom():
     """The stand that turns, the six buses on it (the first shown), the floor."""
     buses = []
     for i in range(6):
-        model = obj("Model", prefab=f"prefabs/bus_{i + 1}.json", pos=[0, STAND_TOP + 1.67, 0], overrides=[
+        model = obj("Model", prefab=f"prefabs/bus_{i + 1}.json", pos=[0, 1.67, 0], overrides=[
             {"kind": "PassengersController", "enabled": False}, {"kind": "RigidBody", "kinematic": True}])
-        name = obj("Name", pos=[round(W / 2 - len(BUSES[i]) * 36 * 0.275), 150, 0], children=[], parts=[
+        name = obj("Name", pos=[round(W / 2 - len(BUSES[i]) * 36 * 0.225), 150, 0], children=[], parts=[
             part("TextLabel", text=BUSES[i], fontSize=36, color=[1, 0.93, 0.6])])
-        facts = obj("Facts", pos=[round(W / 2 - len(BUS_FACTS[i]) * 22 * 0.275), 196, 0],
+        facts = obj("Facts", pos=[round(W / 2 - len(BUS_FACTS[i]) * 22 * 0.225), 196, 0],
                     parts=[part("TextLabel", text=BUS_FACTS[i], fontSize=22, color=[0.85, 0.88, 0.95])])
         buses.append(obj(f"Bus_{i}", active=i == 0, children=[model, name, facts]))
     stand = obj("Stand", parts=[part("Rotate", speed=18)], children=[
         obj("Disc", pos=[0, STAND_TOP / 2, 0], parts=[renderer("cylinder", [16, STAND_TOP, 16], "Concrete", [0.55, 0.57, 0.62])]),
-        obj("Rim", pos=[0, STAND_TOP + 0.01, 0], parts=[renderer("cylinder", [16.4, 0.04, 16.4], "MarkerYellow")]),
-        obj("Top", pos=[0, STAND_TOP + 0.03, 0], parts=[renderer("cylinder", [15.2, 0.04, 15.2], "Concrete", [0.42, 0.44, 0.5])]),
+        obj("Top", pos=[0, STAND_TOP + 0.005, 0], parts=[renderer("cylinder", [15.2, 0.01, 15.2], "Concrete", [0.42, 0.44, 0.5])]),
     ] + buses)
     floor = obj("Floor", pos=[0, -0.5, 0], parts=[renderer("box", [120, 1, 120], "Concrete", [0.5, 0.52, 0.56]),
                                                  part("BoxCollider", size=[120, 1, 120], layer=0)])
-    # The wheels rest on this, the stand turning above it.
-    deck = obj("StandDeck", pos=[0, STAND_TOP / 2, 0], parts=[part("BoxCollider", size=[16, STAND_TOP, 16], layer=0)])
-    return [floor, deck, stand]
+    return [floor, stand]
 
 
 def backdrops():
     """The three backdrops the picker steps through: the depot, the harbour at dusk, the
     country."""
+    # Upright planes: they cast no shadow over the stand.
+    def wall(name, pos, w, h, material, color=None, yaw=0):
+        return obj(name, pos=pos, rot=[-90, yaw, 0], parts=[renderer("plane", [w, 1, h], material, color)])
+    windows = [wall(f"Window{k}", [-36 + 8 * k, 15, 29.3], 6, 5, "WindowGlass") for k in range(10)]
     garage = obj("Depot", children=[
-        obj("Wall", pos=[0, 9, 30], parts=[renderer("box", [90, 18, 1], "Concrete", [0.78, 0.8, 0.84])]),
-        obj("Stripe", pos=[0, 3, 29.4], parts=[renderer("box", [90, 1.2, 0.2], "MarkerYellow")]),
-        obj("Sign", pos=[0, 12, 29.3], parts=[renderer("box", [22, 3, 0.2], "StopSign")]),
-        obj("DoorL", pos=[-24, 5, 29.4], parts=[renderer("box", [14, 10, 0.2], "BusTrim")]),
-        obj("DoorR", pos=[24, 5, 29.4], parts=[renderer("box", [14, 10, 0.2], "BusTrim")]),
-        obj("SideL", pos=[-40, 9, 0], parts=[renderer("box", [1, 18, 60], "Concrete", [0.7, 0.72, 0.76])]),
-        obj("SideR", pos=[40, 9, 0], parts=[renderer("box", [1, 18, 60], "Concrete", [0.7, 0.72, 0.76])]),
-    ])
+        wall("Wall", [0, 15, 29.5], 90, 30, "Concrete", [0.78, 0.8, 0.84]),
+        wall("Stripe", [0, 3, 29.4], 90, 1.2, "MarkerYellow"),
+        wall("DoorL", [-24, 5, 29.4], 14, 10, "BusTrim"),
+        wall("DoorR", [24, 5, 29.4], 14, 10, "BusTrim"),
+        wall("SideL", [-40, 15, 0], 60, 30, "Concrete", [0.7, 0.72, 0.76], yaw=90),
+        wall("SideR", [40, 15, 0], 60, 30, "Concrete", [0.7, 0.72, 0.76], yaw=90),
+    ] + windows)
     towers = [obj(f"Tower{k}", pos=[x, h / 2, 80 + (k % 3) * 12], parts=[renderer("box", [14, h, 14], "Concrete", c)])
               for k, (x, h, c) in enumerate(((-60, 40, [0.7, 0.75, 0.85]), (-35, 26, [0.9, 0.85, 0.75]), (-12, 52, [0.75, 0.8, 0.9]),
                                              (15, 34, [0.85, 0.82, 0.8]), (42, 46, [0.7, 0.78, 0.82]), (66, 28, [0.92, 0.88, 0.8])))]
@@ -146,8 +146,8 @@ def menu_scene():
         "name": "BusMenu",
         "sky": "SkyCity",
         "objects": [
-            obj("Main Camera", tag="MainCamera", pos=[0, 4.6, -19], rot=[9, 0, 0],
-                parts=[part("Camera", fieldOfView=52, farClip=400)]),
+            obj("Main Camera", tag="MainCamera", pos=[0, 3.4, -15.5], rot=[6, 0, 0],
+                parts=[part("Camera", fieldOfView=50, farClip=400)]),
             menu, style, switches,
             obj("Showroom", children=showroom()), backdrops(),
             obj("Music", parts=[part("SoundSource", clip="MusicMenu", loop=True, playOnWake=True, volume=0.8)]),

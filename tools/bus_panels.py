@@ -8,7 +8,7 @@ GREEN, BLUE, RED, GREY, GOLD = [0.22, 0.62, 0.3], [0.16, 0.42, 0.78], [0.78, 0.2
 
 
 def text_width(text, size):
-    return len(text) * size * 0.55
+    return len(text) * size * 0.45
 
 
 def label(name, text, x, y, size=28, color=None, centred=False, active=None):

@@ -94,15 +94,20 @@ def extras(built):
 
 
 def game_obj():
-    """Shown at every level's start: fair-weather clouds high over both worlds."""
+    """Shown at every level's start: hot-air balloons drifting high over both worlds."""
     rng = random.Random(3)
-    clouds = []
-    for k in range(22):
-        x, z = rng.uniform(-700, 700), rng.uniform(-300, 1500)
-        s = rng.uniform(40, 90)
-        clouds.append(obj(f"Cloud{k}", pos=[x, rng.uniform(130, 170), z], scale=[s, s * 0.28, s * 0.6],
-                          parts=[renderer("sphere", [1], "Cloud")]))
-    return obj("GameObj", active=False, children=clouds)
+    colours = [[0.9, 0.25, 0.2], [0.95, 0.75, 0.15], [0.2, 0.5, 0.85], [0.3, 0.7, 0.35], [0.85, 0.4, 0.7]]
+    balloons = []
+    for k in range(12):
+        x, z = rng.uniform(-500, 500), rng.uniform(-200, 1450)
+        y = rng.uniform(45, 80)
+        c = colours[k % len(colours)]
+        balloons.append(obj(f"Balloon{k}", pos=[x, y, z], children=[
+            obj("Envelope", pos=[0, 6, 0], scale=[1, 1.15, 1], parts=[renderer("sphere", [9], "Cloth", c)]),
+            obj("Stripe", pos=[0, 6, 0], scale=[1.02, 0.25, 1.02], parts=[renderer("sphere", [9], "Cloth", [0.97, 0.97, 0.95])]),
+            obj("Basket", pos=[0, 0, 0], parts=[renderer("box", [1.4, 1.1, 1.4], "Bench")]),
+        ]))
+    return obj("GameObj", active=False, children=balloons)
 
 
 def sec_obj():

@@ -10,7 +10,7 @@ import math
 import random
 
 from bus_geometry import add, dist, distance_to_polyline, mul, right_of, sub, unit
-from bus_roads import (BLOCK_EDGE, CITY_EAST, CITY_NORTH, CITY_SOUTH, CITY_WEST, COL_X, COLS, COUNTRY_EAST,
+from bus_roads import (BLOCK_EDGE, CITY_EAST, CITY_NORTH, CITY_SOUTH, CITY_WEST, COL_X, COLS, COUNTRY_EAST, PAVEMENT,
                        COUNTRY_NORTH, COUNTRY_WEST, KERB, PLACES, RIVER_WIDTH, RIVER_Z, ROW_Z, TRACK_WIDTH, TRACKS,
                        all_roads, crosses_river, is_city, place, track_points)
 from prefab_kit import obj, part, renderer
@@ -77,8 +77,10 @@ DISTRICT_BUILDINGS = {
 }
 
 
-def block_slab(name, cx, cz, w, d):
-    """A raised pavement block w x d with rounded corners, its top SLAB over the road."""
+def block_slab(name, cx, cz, w, d, inner="Grass", inner_color=None):
+    """A raised pavement block w x d with rounded corners, its top SLAB over the road, and
+    inside its band of pavement a lawn (or whatever `inner` names; None: pavement
+    throughout)."""
     r = CORNER_RADIUS
     y = SLAB / 2
     parts = [renderer("box", [w, SLAB, d - 2 * r], "Pavement"), renderer("box", [w - 2 * r, SLAB, d], "Pavement"),
@@ -88,6 +90,9 @@ def block_slab(name, cx, cz, w, d):
     for k, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
         corners.append(obj(f"Corner{k}", pos=[sx * (w / 2 - r), 0, sz * (d / 2 - r)],
                            parts=[renderer("cylinder", [2 * r, SLAB, 2 * r], "Pavement")]))
+    if inner:
+        corners.append(obj("Inside", pos=[0, y + 0.006, 0], parts=[
+            renderer("plane", [w - 2 * PAVEMENT, 1, d - 2 * PAVEMENT], inner, inner_color)]))
     return obj(name, pos=[cx, y, cz], parts=parts, children=corners)
 
 
@@ -266,7 +271,7 @@ def city_edges(keep, rng):
     spans = [(west, gates[0] - KERB), (gates[0] + KERB, gates[1] - KERB), (gates[1] + KERB, east)]
     for i, (x0, x1) in enumerate(s for s in spans if s[1] - s[0] > 1):
         out.append(block_slab(f"NorthLawn{i}", (x0 + x1) / 2, (north + CITY_NORTH) / 2, x1 - x0, CITY_NORTH - north))
-    out.append(block_slab("Promenade", 0, (CITY_SOUTH + south) / 2, east - west, south - CITY_SOUTH))
+    out.append(block_slab("Promenade", 0, (CITY_SOUTH + south) / 2, east - west, south - CITY_SOUTH, inner=None))
     trees = []
     for i in range(60):
         side = rng.random()
@@ -304,7 +309,9 @@ def city(keep, seed=7):
             cx = (COL_X[COLS[i]] + COL_X[COLS[i + 1]]) / 2
             cz = (ROW_Z[j] + ROW_Z[j + 1]) / 2
             district = DISTRICTS[key]
-            children = [block_slab("Pavement", cx, cz, 120 - 2 * BLOCK_EDGE, 120 - 2 * BLOCK_EDGE)]
+            squares = district in ("fountain", "clocktower", "market", "park", "gardens")
+            children = [block_slab("Pavement", cx, cz, 120 - 2 * BLOCK_EDGE, 120 - 2 * BLOCK_EDGE,
+                                   inner=None if squares else "Grass")]
             if district in ("park", "gardens"):
                 children += park(cx, cz, keep, rng, district)
             elif district == "fountain":
