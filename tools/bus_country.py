@@ -181,6 +181,49 @@ def scatter(rng, n, area, keep, tracks, clear, kinds, name, scale=(0.85, 1.25), 
     return out
 
 
+def hedgerows(rng, keep, tracks, hgt):
+    """Bushes along stretches of the tracks' verges, 11 m out, gaps between the stretches."""
+    out = []
+    for a, b, _ in TRACKS:
+        line = track_points(a, b)
+        total = polyline_length(line)
+        for side in (-1, 1):
+            s = rng.uniform(10, 40)
+            while s < total - 20:
+                stretch = rng.uniform(40, 90)
+                end = min(total - 20, s + stretch)
+                while s < end:
+                    p, d = point_along(line, s)
+                    q = add(p, mul(right_of(d), side * rng.uniform(10.5, 12)))
+                    if tracks.distance(q) > 9.5 and not near_water(q, 6) and keep.free(q, 2):
+                        out.append(P("tree_bush", f"Bush{len(out)}", [q[0], hgt(q), q[1]], rng.uniform(0, 360),
+                                     scale=[rng.uniform(0.9, 1.3)] * 3))
+                    s += rng.uniform(11, 16)
+                s += rng.uniform(90, 200)
+    return out
+
+
+def crop_fields(rng, keep, tracks, samples):
+    """Patches of crops on the flat ground beside the tracks: wheat, barley, fresh green."""
+    colours = [[0.86, 0.76, 0.36], [0.5, 0.68, 0.3], [0.78, 0.6, 0.32], [0.62, 0.74, 0.34], [0.9, 0.82, 0.5]]
+    out = []
+    for attempt in range(400):
+        if len(out) >= 26:
+            break
+        c = (rng.uniform(COUNTRY_WEST + 60, COUNTRY_EAST - 60), rng.uniform(CITY_NORTH + 60, COUNTRY_NORTH - 60))
+        w, d = rng.uniform(30, 50), rng.uniform(20, 34)
+        yaw = rng.uniform(0, 180)
+        corners = [add(c, (math.cos(math.radians(a)) * w / 2 * sx, math.sin(math.radians(a)) * d / 2 * sz))
+                   for a in (yaw,) for sx in (-1, 1) for sz in (-1, 1)]
+        if tracks.distance(c) < 18 or any(tracks.distance(q) < 10 for q in corners) or near_water(c, 40):
+            continue
+        if not keep.free(c, max(w, d) / 2) or any(ground_at(samples, q) > 0.25 for q in corners + [c]):
+            continue
+        out.append(flat(f"Field{len(out)}", c, [w, 0.02, d], "Cloth", y=0.04, shape="plane", yaw=yaw,
+                        color=rng.choice(colours)))
+    return out
+
+
 def near_water(p, margin):
     if abs(p[1] - RIVER_Z) < RIVER_WIDTH / 2 + margin:
         return True
@@ -241,9 +284,11 @@ def weather(rng):
     clouds = []
     for k in range(9):
         c = (-380 + rng.uniform(-140, 140), 1260 + rng.uniform(-120, 120))
-        s = rng.uniform(30, 55)
-        clouds.append(obj(f"Cloud{k}", pos=[c[0], rng.uniform(55, 70), c[1]],
-                          parts=[renderer("sphere", [1], "StormCloud")], scale=[s, s * 0.35, s * 0.8]))
+        s = rng.uniform(26, 40)
+        puffs = [obj(f"Puff{j}", pos=[rng.uniform(-0.5, 0.5) * s, rng.uniform(0, 0.25) * s, rng.uniform(-0.4, 0.4) * s],
+                     scale=[s * rng.uniform(0.7, 1.0), s * rng.uniform(0.45, 0.6), s * rng.uniform(0.6, 0.9)],
+                     parts=[renderer("sphere", [1], "StormCloud")]) for j in range(4)]
+        clouds.append(obj(f"Cloud{k}", pos=[c[0], rng.uniform(42, 52), c[1]], children=puffs))
     shafts = []
     for k in range(14):
         c = (-380 + rng.uniform(-150, 150), 1260 + rng.uniform(-130, 130))
@@ -271,6 +316,23 @@ def country(keep, seed=11):
             if tracks.distance(p) > 11 and keep.free(p, 3):
                 orchard.append(P("tree_round", f"Apple{len(orchard)}", [p[0], hgt(p), p[1]], 37 * i + 11 * j,
                                  scale=[0.7, 0.6, 0.7]))
+    copses = []
+    for k in range(32):
+        for attempt in range(20):
+            c = (rng.uniform(COUNTRY_WEST + 60, COUNTRY_EAST - 60), rng.uniform(CITY_NORTH + 70, COUNTRY_NORTH - 60))
+            if tracks.distance(c) > 30 and not near_water(c, 25) and keep.free(c, 12):
+                break
+        else:
+            continue
+        kinds = ["tree_round", "tree_round", "tree_conifer"] if c[0] > -200 else ["tree_conifer"]
+        for j in range(rng.randint(4, 8)):
+            p = (c[0] + rng.uniform(-14, 14), c[1] + rng.uniform(-14, 14))
+            if tracks.distance(p) < 13 or near_water(p, 8):
+                continue
+            sc = rng.uniform(0.8, 1.3)
+            copses.append(P(rng.choice(kinds), f"Copse{k}_{j}", [p[0], hgt(p), p[1]], rng.uniform(0, 360), scale=[sc, sc, sc]))
+    hedges = hedgerows(rng, keep, tracks, hgt)
+    fields = crop_fields(rng, keep, tracks, samples)
     rocks = scatter(rng, 36, (COUNTRY_WEST + 40, COUNTRY_EAST - 40, CITY_NORTH + 60, COUNTRY_NORTH - 40), keep, tracks, 14,
                     ["rock_1", "rock_2", "rock_flat"], "Rock", heights=hgt)
     mb = place("MeadowFarm")
@@ -292,6 +354,7 @@ def country(keep, seed=11):
                                              fallen_tree("WestLane", (place("WestGate")[0], CITY_NORTH + 12), 0)])
     return obj("OffRoad", active=False, children=[
         field, obj("Tracks", children=roads), obj("Bridges", children=bridges), obj("Water", children=water()),
-        obj("BrambleWood", children=woods), obj("Trees", children=trees), obj("Orchard", children=orchard),
+        obj("BrambleWood", children=woods), obj("Trees", children=trees), obj("Copses", children=copses),
+        obj("Hedgerows", children=hedges), obj("Fields", children=fields), obj("Orchard", children=orchard),
         obj("Rocks", children=rocks), obj("Farms", children=farms + cottages), mill,
         windmill("Windmill", (mb[0] - 36, mb[1] - 40), 90), obj("Ridge", children=turbines), weather(rng), roadblocks])

@@ -90,7 +90,7 @@ def main_menu():
         button("PrevCar", "<", 150, 300, m, "PrevCar", w=96, h=110, face=GREY, size=56),
         button("NextCar", ">", W - 246, 300, m, "NextCar", w=96, h=110, face=GREY, size=56),
         sprite("Lock", W / 2 - 64, 280, 128, 128, [1, 1, 1], 1.0, image="images/lock.png", active=False),
-        button("Select", "Drive this bus", W / 2 - 160, 560, m, "SelectVehicle", w=320, h=72, face=GREEN, size=30),
+        button("Select", "Select this bus", W / 2 - 160, 560, m, "SelectVehicle", w=320, h=72, face=GREEN, size=30),
         button("Unlock", "Unlock it free", W / 2 - 160, 560, m, "UnlockVehilceAds", w=320, h=72, face=GOLD, size=30,
                active=False),
         label("PaintTitle", "Paint", 44, 452, 24),
@@ -130,7 +130,7 @@ def menu_scene():
         switch("CloseUnlocked", ["Canvas/UnlockedPanel"], []),
     ])
     unlocked = panel("UnlockedPanel", "Bus unlocked!", [
-        label("Note", "It is yours to drive: press Drive this bus", W / 2, 340, 26, color=[0.85, 0.9, 0.85], centred=True),
+        label("Note", "It is yours to drive: press Select this bus", W / 2, 340, 26, color=[0.85, 0.9, 0.85], centred=True),
         button("Close", "Great", W / 2 - 120, 430, "Switches/CloseUnlocked", "Switch", face=GREEN)])
     loading = obj("LoadingPanel", active=False, children=[
         sprite("Backdrop", 0, 0, W, H, [0.02, 0.03, 0.06], 0.85), label("Title", "Loading...", W / 2, H / 2 - 30, 52, centred=True)])
