@@ -4,7 +4,9 @@ the menu on a first run with the level opened in the saved progress, takes bus
 the bus's autopilot drive the route, checking each stop as the passenger plan has it, the
 unlock keys, the clock stopped with time left and a log without content faults."""
 
-from bus_levels import BOARDING, COUNT, NAMES, groups, leaving
+from bus_levels import BOARDING, COUNT, NAMES, Built, groups, leaving
+from bus_roads import project
+from bus_switches import rain_gates
 
 HEADER = """# Level {n}, "{title}": {count} passengers; stops {stops}.
 # Played from the menu's level button by the autopilot of bus {bus}, headless, to the complete
@@ -42,6 +44,15 @@ def playtest(level):
             f"click Canvas/{grid}/Level_{n}", "run 1 frame", f"expect shared MenuManager.levelNumber == {n}",
             "expect sceneName == BusLevel within 10 frames", f"expect Levels/Level_{n}.active",
             f"expect Buses/Bus{b}.active", f"enable Buses/Bus{b}:Autopilot", ""]
+    # The route controller starts the traffic 1 s in: the first path's cars of the world
+    # shown and the level's own.
+    first_car = "City/Traffic/Car_1" if city else "OffRoad/Traffic/Car_4"
+    out += ["# -- the traffic drives from 1 s -------------------------------------------------------------",
+            f"expect {first_car}:PathMover.running within 45 frames",
+            f"expect Levels/Level_{n}/World/Traffic/Car_1:PathMover.running", ""]
+    built = Built(level)
+    gates = [project(built.line, (g["transform"]["position"][0], g["transform"]["position"][2]))
+             for g in rain_gates(built)] if n in (18, 19) else []
     first, second, third = groups(n)
     group = {"Pickup": first, "Pick_2": second, "Pick_3": third}
     fig = lambda i: f"Buses/Bus{b}/Figures/Figure_{i:02d}"
@@ -66,6 +77,13 @@ def playtest(level):
         if tag in ("Drop", "Drop_2", "Drop_3"):
             for i in leaving(n, tag):
                 out.append(f"expect {walker(i)}.active == false within 600 frames")
+        here = next(st["s"] for st in built.stops if st["tag"] == tag)
+        after = [st["s"] for st in built.stops if st["s"] > here]
+        for k, g in enumerate(gates):
+            if here < g < (after[0] if after else 1e9):
+                state = "" if k % 2 == 0 else " == false"
+                out.append(f"# The road {'onto' if k % 2 == 0 else 'off'} Heather Moor: the rain {'starts' if k % 2 == 0 else 'stops'}.")
+                out.append(f"expect OffRoad/Weather/MoorRain.active{state} within 3000 frames")
         out.append("")
     out.append("# -- complete: the next level open, the clock stopped with time left ------------------------------")
     out.append("expect Canvas/CompletePanel.active within 600 frames")
