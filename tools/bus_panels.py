@@ -48,7 +48,7 @@ def backdrop(alpha=0.62):
 
 
 def card(x, y, w, h):
-    return sprite("Card", x, y, w, h, [0.1, 0.13, 0.2], 0.92)
+    return sprite("Card", x, y, w, h, [0.1, 0.13, 0.2], 1.0)
 
 
 def panel(name, title, children, active=False, card_size=(620, 360), title_size=46, subtitle=None):

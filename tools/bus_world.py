@@ -326,7 +326,9 @@ def city(keep, seed=7):
             blocks.append(obj(f"Block{key}", children=children))
     roadblocks = obj("Roadblocks", children=[fallen_tree("MillRoad", (COL_X["D"], CITY_NORTH - 12), 0),
                                              fallen_tree("WestLane", (COL_X["A"], CITY_NORTH - 12), 0)])
-    return obj("City", active=False, children=[ground, obj("Streets", children=city_streets()),
+    # Rain falls on the moor, never while the city shows (levels 10 and 20 show both).
+    dry = obj("KeepDry", parts=[part("rainfalse", RainOff="OffRoad/Weather/MoorRain")])
+    return obj("City", active=False, children=[ground, dry, obj("Streets", children=city_streets()),
                                                obj("Blocks", children=blocks),
                                                obj("Edges", children=city_edges(keep, rng)),
                                                obj("Harbour", children=harbour()), roadblocks])
