@@ -6,9 +6,9 @@ weather over Heather Moor."""
 import math
 import random
 
-from bus_geometry import add, dist, mul, point_along, polyline_length, right_of, segment_distance, sub, unit
-from bus_roads import (COUNTRY_EAST, COUNTRY_NORTH, COUNTRY_WEST, CITY_NORTH, LINKS, PLACES, RIVER_WIDTH, RIVER_Z,
-                       TRACK_WIDTH, TRACKS, crosses_river, place, track_points)
+from bus_geometry import add, dist, mul, point_along, polyline_length, right_of, segment_distance, sub
+from bus_roads import (COUNTRY_EAST, COUNTRY_NORTH, COUNTRY_WEST, CITY_NORTH, LINKS, RIVER_WIDTH, RIVER_Z, TRACK_WIDTH,
+                       TRACKS, crosses_river, place, track_points)
 from bus_world import P, fallen_tree, flat
 from prefab_kit import obj, part, renderer
 

@@ -66,28 +66,6 @@ def point_along(points, s):
     return points[-1], unit(sub(points[-1], points[-2]))
 
 
-def offset(points, d, closed=False):
-    """The polyline moved d metres to the right of its run (negative: to the left), with
-    mitred joins."""
-    n = len(points)
-    out = []
-    for i in range(n):
-        prev = points[i - 1] if (i > 0 or closed) else None
-        nxt = points[(i + 1) % n] if (i < n - 1 or closed) else None
-        if prev is None:
-            out.append(add(points[i], mul(right_of(unit(sub(nxt, points[i]))), d)))
-            continue
-        if nxt is None:
-            out.append(add(points[i], mul(right_of(unit(sub(points[i], prev))), d)))
-            continue
-        a = right_of(unit(sub(points[i], prev)))
-        b = right_of(unit(sub(nxt, points[i])))
-        m = unit(add(a, b))
-        cos_half = max(0.2, a[0] * m[0] + a[1] * m[1])
-        out.append(add(points[i], mul(m, d / cos_half)))
-    return out
-
-
 def segment_distance(p, a, b):
     ab = sub(b, a)
     ll = ab[0] ** 2 + ab[1] ** 2

@@ -8,9 +8,10 @@ from the first junction to the second), that many metres from the leg's first ju
 
 import math
 
-from bus_geometry import add, dist, heading, mul, polyline_gap, right_of, sub, turn_degrees, unit
-from bus_roads import (CITY_LANE, COUNTRY_LANE, centre_line, city_neighbours, densify, drive_line, is_city, place,
-                       position_on, project, straight_before, track_points, TRACKS, PLACES)
+from bus_geometry import (add, dist, heading, mul, point_along, polyline_gap, polyline_length, right_of, sub,
+                          turn_degrees, unit)
+from bus_roads import (CITY_LANE, COLS, COUNTRY_LANE, TRACKS, densify, drive_line, is_city, position_on, project,
+                       straight_before, track_points)
 from bus_world import P, SLAB
 from prefab_kit import obj, part
 
@@ -133,7 +134,6 @@ def edge_point(level, leg, metres):
     """The lane point `metres` along the route's leg'th road and the way it runs there."""
     a, b = level.nodes[leg], level.nodes[leg + 1]
     line = track_points(a, b)
-    from bus_geometry import point_along
     p, d = point_along(line, metres)
     lane = CITY_LANE if is_city(a) or is_city(b) else COUNTRY_LANE
     return add(p, mul(right_of(d), lane)), d
@@ -293,7 +293,6 @@ def fixed_loop(level):
 def fixed_car_pose(k):
     a, b, f = FIXED_CARS[k]
     line = track_points(a, b)
-    from bus_geometry import point_along, polyline_length
     p, d = point_along(line, f * polyline_length(line))
     lane = CITY_LANE if is_city(a) or is_city(b) else COUNTRY_LANE
     return add(p, mul(right_of(d), lane)), d
@@ -304,7 +303,6 @@ def candidate_loops(city):
     ring of country tracks; each either way round."""
     out = []
     if city:
-        from bus_roads import COLS
         for c0 in range(len(COLS) - 1):
             for r0 in range(1, 5):
                 for w in (1, 2):
@@ -400,7 +398,7 @@ def ground_y(level):
     return SLAB if level.city else 0.0
 
 
-def level_tree(built, fixed_names, switches):
+def level_tree(built, switches):
     lv = built.level
     yaw = heading(built.spawn_dir)
     spawn = [built.spawn[0], SPAWN_HEIGHT, built.spawn[1]]

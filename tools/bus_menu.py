@@ -2,7 +2,7 @@
 stand before one of three backdrops) and the panels: the main menu with the showroom's
 buttons, the city and country level grids, the unlock notice and the loading screen."""
 
-from bus_panels import BLUE, GOLD, GREEN, GREY, H, RED, W, backdrop, button, card, label, panel, sprite
+from bus_panels import BLUE, GOLD, GREEN, GREY, H, RED, W, button, label, panel, sprite
 from prefab_kit import obj, part, renderer
 
 BUSES = ["City bus", "Coach", "Midibus", "Double-decker", "Country bus", "Electric bus"]

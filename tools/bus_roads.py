@@ -8,8 +8,7 @@ line and rounds every turn with an arc the vehicle can follow."""
 
 import math
 
-from bus_geometry import (add, dist, mul, offset, point_along, polyline_length, resample, right_of, sub,
-                          turn_degrees, unit)
+from bus_geometry import add, dist, mul, resample, right_of, sub, turn_degrees, unit
 
 # -- the city -------------------------------------------------------------------------------
 
@@ -72,7 +71,7 @@ TRACKS = [
     ("HeatherMoor", "Bluebell", -14), ("Kingfisher", "NorthEast", 10), ("Bluebell", "NorthEast", -10),
 ]
 # The city's gates lead on into the country.
-LINKS = {("D5", "MillGate"), ("A5", "WestGate")}
+LINKS = (("D5", "MillGate"), ("A5", "WestGate"))
 
 
 def place(name):
@@ -274,10 +273,3 @@ def straight_before(points, s, tolerance=10):
         back += dist(points[j - 1], points[j])
         j -= 1
     return back
-
-
-__all__ = ["COLS", "COL_X", "ROW_Z", "STREET_WIDTH", "CITY_LANE", "KERB", "BLOCK_EDGE", "PAVEMENT", "CITY_NORTH",
-           "CITY_SOUTH", "CITY_WEST", "CITY_EAST", "RIVER_Z", "RIVER_WIDTH", "COUNTRY_LANE", "TRACK_WIDTH",
-           "COUNTRY_WEST", "COUNTRY_EAST", "COUNTRY_NORTH", "PLACES", "TRACKS", "LINKS", "place", "is_city",
-           "track_points", "crosses_river", "all_roads", "centre_line", "lane_line", "drive_line", "densify",
-           "position_on", "project", "straight_before", "city_node", "polyline_length", "point_along"]

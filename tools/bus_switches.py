@@ -2,10 +2,9 @@
 scenery switches inside each level's tree, the three extra groups the set-up shows by
 level number, `gameObj` (shown in every level) and `secobj` (in the country levels)."""
 
-import math
 import random
 
-from bus_geometry import add, dist, heading, mul, right_of
+from bus_geometry import dist, heading
 from bus_roads import COL_X, ROW_Z, position_on
 from prefab_kit import obj, part, renderer
 

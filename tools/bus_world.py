@@ -6,13 +6,11 @@ and two lakes). Each is one object tree the level set-up switches on.
 Scenery is scattered with fixed seeds, kept off the roads and away from the places the
 levels use (`keep_clear`), so running the generator twice writes the same bytes."""
 
-import math
 import random
 
 from bus_geometry import add, dist, distance_to_polyline, mul, right_of, sub, unit
-from bus_roads import (BLOCK_EDGE, CITY_EAST, CITY_NORTH, CITY_SOUTH, CITY_WEST, COL_X, COLS, COUNTRY_EAST, PAVEMENT,
-                       COUNTRY_NORTH, COUNTRY_WEST, KERB, PLACES, RIVER_WIDTH, RIVER_Z, ROW_Z, TRACK_WIDTH, TRACKS,
-                       all_roads, crosses_river, is_city, place, track_points)
+from bus_roads import (BLOCK_EDGE, CITY_EAST, CITY_NORTH, CITY_SOUTH, CITY_WEST, COL_X, COLS, KERB, PAVEMENT, ROW_Z,
+                       all_roads, is_city)
 from prefab_kit import obj, part, renderer
 
 SLAB = 0.12          # m, the pavements' height over the road
