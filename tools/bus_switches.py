@@ -113,7 +113,8 @@ def sec_obj():
     """Shown in the country levels (11 and above): cows and sheep in the fields."""
     rng = random.Random(4)
     animals = []
-    herds = [((150, 700), "cow"), ((-400, 780), "sheep"), ((260, 1030), "sheep"), ((-120, 1300), "cow"),
+    # Each herd grazes 40 m or more from the nearest track.
+    herds = [((150, 745), "cow"), ((-400, 780), "sheep"), ((260, 1030), "sheep"), ((-110, 1260), "cow"),
              ((430, 620), "sheep")]
     for hk, (c, kind) in enumerate(herds):
         for j in range(5):
