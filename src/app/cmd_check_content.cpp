@@ -15,6 +15,7 @@
 #include "engine/host.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_paths.h"
+#include "game/bus_build_rules.h"
 #include "game/register_game.h"
 
 namespace terminus::app {
@@ -39,6 +40,11 @@ const std::vector<BuildRule>& buildRules() {
          if (scene.name() != entry.name)
            problems.push_back("the scene calls itself '" + scene.name() + "' but the build calls it '" + entry.name +
                               "'");
+       }},
+      {"every level the bus level has built plays as its passenger plan has it",
+       [](const std::string& flow, const BuildTable::Entry&, const Scene& scene, std::vector<std::string>& problems) {
+         if (flow != "bus") return;
+         for (auto& p : busLevelProblems(scene)) problems.push_back(std::move(p));
        }},
   };
   return rules;

@@ -49,5 +49,6 @@ inline constexpr int kMostVolumeScale = 64;
 int runBenchTriggers(const Options& o, int volumeScale);
 int runBenchTraffic(const Options& o, int loopPoints);
 int runBenchJeep(const Options& o, int loads);
+int runBenchLoad(const Options& o, int repeat);
 
 }  // namespace terminus::app

@@ -97,8 +97,12 @@ int main(int argc, char** argv) {
   auto* benchJeep = cli.add_subcommand("bench-jeep", "Jeep game benchmark: the level scene's load, the twelve levels by autopilot");
   benchJeep->add_option("--loads", loads, "Times the jeep level scene is loaded before the levels are played (10; 1 to 1000)")
       ->check(kDecimal & CLI::Range(1, 1000));
+  int repeat = 20;
+  auto* benchLoad = cli.add_subcommand("bench-load", "Scene load benchmark: the bus level (or --scene) loaded N times");
+  benchLoad->add_option("--repeat", repeat, "Loads to time (20; 1 to 10000)")->check(kDecimal & CLI::Range(1, 10000));
+  benchLoad->add_option("--scene", scene, "The scene file to load, in the content folder");
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -153,5 +157,6 @@ int main(int argc, char** argv) {
   if (*benchTrig) return runBenchTriggers(o, scale);
   if (*benchTraffic) return runBenchTraffic(o, loopPoints);
   if (*benchJeep) return runBenchJeep(o, loads);
+  if (*benchLoad) return runBenchLoad(o, repeat);
   return runGame(o);
 }

@@ -22,6 +22,7 @@
 #include "menus/mainmenumanager.h"
 #include "menus/menu_manager.h"
 #include "menus/nexttolevelselection.h"
+#include "menus/panel_switch.h"
 #include "menus/rotate_bus.h"
 #include "platform/registry.h"
 #include "platform/ui_button.h"
@@ -113,6 +114,19 @@ void menus::registerAll(Registry& r) {
       .field("t", &CarSelection::t, atLeast(kColourVariants))
       .handler("changecolor", &CarSelection::changecolor)
       .handler("changecolor1", &CarSelection::changecolor1);
+  r.add<PanelSwitch>("PanelSwitch")
+      .field("hide", &PanelSwitch::hide)
+      .field("show", &PanelSwitch::show)
+      .field("then", &PanelSwitch::then)
+      .handler("Switch", &PanelSwitch::Switch)
+      .rule([](const PanelSwitch& s, RuleReport& out) {
+        for (const auto* list : {&s.hide, &s.show})
+          for (int k = 0; k < list->size(); ++k)
+            if (!(*list)[k]) out.fail(std::string(list == &s.hide ? "hide" : "show") + ": entry " + std::to_string(k) + " is not set");
+        if (s.then && s.then->enabled())
+          out.fail("then: '" + s.then->object().path() +
+                   "' must be a disabled UiButton: it is there for its binding, and an enabled one is drawn and pressed");
+      });
   // -- the jeep flow: vehicle shop, main menu, level selection and their links -----------
   r.add<RotateBus>("RotateBus")
       .field("vehicles", &RotateBus::vehicles, atLeast(keys::kShopCarCount))

@@ -41,9 +41,27 @@ void SceneObject::refreshActivity(bool parentActive, std::vector<SceneObject*>& 
 Vec3 SceneObject::parentPosition() const { return parent_ ? parent_->position() : Vec3{}; }
 Quat SceneObject::parentRotation() const { return parent_ ? parent_->rotation() : Quat{}; }
 
+// One walk up the parents: asking the parent for its position and its rotation apart
+// would walk them twice at every level.
 Vec3 SceneObject::position() const {
   if (!parent_) return localPosition_;
-  return parent_->position() + parent_->rotation() * localPosition_;
+  Vec3 p;
+  Quat r;
+  parent_->worldPose(p, r);
+  return p + r * localPosition_;
+}
+
+void SceneObject::worldPose(Vec3& position, Quat& rotation) const {
+  if (!parent_) {
+    position = localPosition_;
+    rotation = localRotation_;
+    return;
+  }
+  Vec3 p;
+  Quat r;
+  parent_->worldPose(p, r);
+  position = p + r * localPosition_;
+  rotation = (r * localRotation_).normalized();
 }
 
 Quat SceneObject::rotation() const {

@@ -48,6 +48,9 @@ class SceneObject {
   Vec3 position() const;
   void setPosition(Vec3 p);
   Quat rotation() const;
+  /// World position and rotation together, in one walk up the parents: what position() and
+  /// rotation() give, for a caller that needs both (a path turning its points to world).
+  void worldPose(Vec3& position, Quat& rotation) const;
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().euler(); }
   void setEulerAngles(Vec3 deg) { setRotation(Quat::fromEuler(deg)); }

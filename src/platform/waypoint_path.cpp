@@ -26,14 +26,19 @@ Vec3 WaypointPath::waypoint(int i) const {
 float WaypointPath::length(bool closed) const {
   int n = count();
   if (n < 2) return 0;
+  // Points in the object's frame share its pose: found once, not once per point.
+  Vec3 at;
+  Quat turn;
+  if (!points.empty()) object().worldPose(at, turn);
+  auto point = [&](int i) { return points.empty() ? waypoint(i) : at + turn * points[i]; };
   float total = 0;
-  Vec3 prev = waypoint(0);
+  Vec3 first = point(0), prev = first;
   for (int i = 1; i < n; ++i) {
-    Vec3 p = waypoint(i);
+    Vec3 p = point(i);
     total += distance(prev, p);
     prev = p;
   }
-  if (closed) total += distance(prev, waypoint(0));
+  if (closed) total += distance(prev, first);
   return total;
 }
 
@@ -51,9 +56,13 @@ Vec3 WaypointPath::pointAt(float metres, bool closed) const {
   } else if (metres >= total) {
     return waypoint(n - 1);
   }
+  Vec3 at;
+  Quat turn;
+  if (!points.empty()) object().worldPose(at, turn);
+  auto point = [&](int i) { return points.empty() ? waypoint(i) : at + turn * points[i]; };
   int legs = closed ? n : n - 1;
   for (int i = 0; i < legs; ++i) {
-    Vec3 a = waypoint(i), b = waypoint((i + 1) % n);
+    Vec3 a = point(i), b = point((i + 1) % n);
     float leg = distance(a, b);
     if (metres <= leg && leg > 0) return lerp(a, b, metres / leg);
     metres -= leg;

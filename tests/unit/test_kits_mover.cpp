@@ -82,6 +82,31 @@ TEST(WaypointPath, ChildrenAndLocalPointsGiveTheSameWorldPathAndFollowTheirObjec
   }
 }
 
+// A path turns its points to world with the pose worldPose gives in one walk up the
+// parents: it must be exactly what position() and rotation() give, deep or shallow.
+TEST(WaypointPath, WorldPoseIsPositionAndRotationExactly) {
+  KitFixture f;
+  SceneObject& a = f.object("A", {100, 2, -40});
+  a.setLocalEulerAngles({0, 37, 0});
+  SceneObject& b = f.object("B", {-3.5f, 0.25f, 12}, &a);
+  b.setLocalEulerAngles({4, -81, 2});
+  SceneObject& c = f.object("C", {0.75f, -1, 5.5f}, &b);
+  c.setLocalEulerAngles({0, 190, 0});
+  for (const SceneObject* o : {&a, &b, &c}) {
+    SCOPED_TRACE(o->name());
+    Vec3 p;
+    Quat r;
+    o->worldPose(p, r);
+    EXPECT_EQ(p.x, o->position().x);
+    EXPECT_EQ(p.y, o->position().y);
+    EXPECT_EQ(p.z, o->position().z);
+    EXPECT_EQ(r.w, o->rotation().w);
+    EXPECT_EQ(r.x, o->rotation().x);
+    EXPECT_EQ(r.y, o->rotation().y);
+    EXPECT_EQ(r.z, o->rotation().z);
+  }
+}
+
 TEST(PathMover, EnablingOrGivingAPathNeverStartsIt) {
   enum Action { Enable, SetPath, AssignPath };
   for (Action action : {Enable, SetPath, AssignPath}) {
