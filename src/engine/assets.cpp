@@ -128,10 +128,9 @@ void readList(const json& doc, const char* key, Problems& p, Read read) {
 }  // namespace
 
 std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::path& file) {
-  std::string why;
-  auto text = readContentFile(file, why);
   json doc;
-  if (!text || !parseContentJson(*text, doc, why)) return file.string() + ": " + why;
+  std::string error;
+  if (!readContentJson(file, doc, error)) return error;
   struct ClipRow { std::string name, file; double length; bool music; };
   std::vector<ClipRow> clips;
   std::vector<Material> materials;

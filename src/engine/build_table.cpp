@@ -17,13 +17,8 @@ bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 }  // namespace
 
 std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, std::string& error) {
-  std::string why;
-  auto text = readContentFile(file, why);
   json doc;
-  if (!text || !parseContentJson(*text, doc, why)) {
-    error = file.string() + ": " + why;
-    return std::nullopt;
-  }
+  if (!readContentJson(file, doc, error)) return std::nullopt;
   std::vector<std::string> problems;
   auto fail = [&](const std::string& pointer, const std::string& what) { problems.push_back(pointer + ": " + what); };
 

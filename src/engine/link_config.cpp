@@ -17,13 +17,8 @@ bool isWebLink(std::string_view url) {
 
 std::optional<LinkConfig> loadLinkConfig(const std::filesystem::path& file, std::string& error) {
   using nlohmann::json;
-  std::string why;
-  auto text = readContentFile(file, why);
   json doc;
-  if (!text || !parseContentJson(*text, doc, why)) {
-    error = file.string() + ": " + why;
-    return std::nullopt;
-  }
+  if (!readContentJson(file, doc, error)) return std::nullopt;
   auto fail = [&](const std::string& pointer, const std::string& what) {
     error = file.string() + ": " + pointer + ": " + what;
     return std::nullopt;

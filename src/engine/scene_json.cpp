@@ -4,6 +4,8 @@
 #include <exception>
 #include <vector>
 
+#include "engine/scene_paths.h"
+
 namespace terminus {
 
 using nlohmann::json;
@@ -244,6 +246,14 @@ std::string describeJson(const json& v) {
     default:
       return v.dump();
   }
+}
+
+bool readContentJson(const std::filesystem::path& file, json& out, std::string& error) {
+  std::string why;
+  auto text = readContentFile(file, why);
+  if (text && parseContentJson(*text, out, why)) return true;
+  error = file.string() + ": " + why;
+  return false;
 }
 
 }  // namespace terminus

@@ -5,6 +5,7 @@
 // messages ("got \"fast\""). Reading is linear in the text's size, and a text holding more
 // values than any content file needs is refused before it is all read.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ inline constexpr int kMaxJsonDepth = 512;
 /// column 7: ..." or "/objects/0: the key \"name\" appears twice") and `out` is left null.
 /// `values`, when given, receives the number of values in the document.
 bool parseContentJson(std::string_view text, nlohmann::json& out, std::string& error, std::size_t* values = nullptr);
+
+/// Reads a content file (readContentFile's limits) and parses it as above. On failure
+/// `error` names the file first ("content/links.json: line 3, column 7: ...").
+bool readContentJson(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
 
 /// `base` extended by one object key, escaped as RFC 6901 says ("~" -> "~0", "/" -> "~1").
 std::string pointerKey(const std::string& base, std::string_view key);

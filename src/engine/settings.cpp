@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/utc_stamp.h"
 
 namespace terminus {
 
@@ -163,15 +164,6 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
 }
 
 namespace {
-
-std::string utcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
 
 std::string errnoText(const char* what, const fs::path& p) {
   return std::string(what) + " " + p.string() + ": " + std::strerror(errno);

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "engine/data_dir.h"
+#include "engine/utc_stamp.h"
 
 namespace terminus {
 
@@ -112,16 +113,6 @@ std::string fileUri(const fs::path& p, std::string_view query) {
   uri += '?';
   uri += query;
   return uri;
-}
-
-/// Now in UTC as 20261223T113000Z: one name per breakage, sortable.
-std::string utcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
 }
 
 std::string columnText(sqlite3_stmt* s, int column) {
