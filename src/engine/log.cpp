@@ -1,10 +1,12 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace terminus {
 
 Logger::~Logger() {
+  sayRepeats();
   if (file_) std::fclose(file_);
 }
 
@@ -17,6 +19,19 @@ void Logger::write(LogLevel level, std::string_view module, std::string_view mes
   line += ": ";
   line += message;
   lines_.push_back(line);
+  if (repeats_ >= 0 && level == lastLevel_ && line == last_) {
+    ++repeats_;
+    return;
+  }
+  sayRepeats();
+  emit(level, line);
+  last_ = std::move(line);
+  lastModule_ = module;
+  lastLevel_ = level;
+  repeats_ = 0;
+}
+
+void Logger::emit(LogLevel level, const std::string& line) {
   if (file_) {
     std::fprintf(file_, "%s\n", line.c_str());
     std::fflush(file_);
@@ -28,16 +43,35 @@ void Logger::write(LogLevel level, std::string_view module, std::string_view mes
   }
 }
 
+void Logger::sayRepeats() {
+  if (repeats_ > 0) {
+    std::string prefix = lastLevel_ == LogLevel::Warning ? "WARNING " : lastLevel_ == LogLevel::Error ? "ERROR " : "";
+    emit(lastLevel_, prefix + lastModule_ + ": the line above " + std::to_string(repeats_) +
+                         (repeats_ == 1 ? " more time" : " more times"));
+  }
+  repeats_ = 0;
+}
+
 bool Logger::openFile(const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
+  auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kLogRotateBytes) {
+    auto older = file;
+    older += ".1";
+    std::filesystem::rename(file, older, ec);
+    if (ec) std::fprintf(stderr, "LOG: cannot move the log file %s aside: %s\n", file.c_str(), ec.message().c_str());
+  }
   std::FILE* f = std::fopen(file.c_str(), "a");
   if (!f) {
     std::fprintf(stderr, "LOG: cannot open the log file %s\n", file.c_str());
     return false;
   }
+  sayRepeats();
   if (file_) std::fclose(file_);
   file_ = f;
+  // The next line goes to the new file even when it repeats the last one of the old.
+  repeats_ = -1;
   return true;
 }
 

@@ -2,6 +2,12 @@
 // The engine log. Every line carries its module ("STORE: ...", "SCENE: ..."). Lines go to
 // the log file when one is open and stay in memory for the play-test runner; warnings and
 // errors also go to stderr, info lines only when echo is on.
+//
+// The file and the terminal get a line the same as the one before only once: the repeats
+// are counted and said in one line ("LOG: the line above 599 more times") when another
+// line comes, the file changes or the log closes. A script that logs every frame would
+// otherwise write sixty lines a second. Memory keeps every line as written.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +17,8 @@
 namespace terminus {
 
 enum class LogLevel { Info, Warning, Error };
+
+inline constexpr std::uintmax_t kLogRotateBytes = 4u << 20;
 
 class Logger {
  public:
@@ -25,6 +33,8 @@ class Logger {
   void write(LogLevel level, std::string_view module, std::string_view message);
 
   /// Append to this file from now on; returns false (and says so on stderr) when it cannot.
+  /// A file already larger than kLogRotateBytes is first moved to "<file>.1" (replacing
+  /// the one before), so the log of many sessions stays within two files of that size.
   bool openFile(const std::filesystem::path& file);
   /// Info lines to stdout too (the demo and the windowed game).
   void setEcho(bool on) { echo_ = on; }
@@ -33,8 +43,16 @@ class Logger {
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
+  void emit(LogLevel level, const std::string& line);
+  void sayRepeats();
+
   std::vector<std::string> lines_;
   std::FILE* file_ = nullptr;
+  // The last line the file and the terminal got, and how often it came again since.
+  std::string last_;
+  std::string lastModule_;
+  LogLevel lastLevel_ = LogLevel::Info;
+  long repeats_ = 0;
   bool echo_ = false;
   bool quiet_ = false;
 };
