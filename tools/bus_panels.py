@@ -20,11 +20,14 @@ def label(name, text, x, y, size=28, color=None, centred=False, active=None):
     return obj(name, pos=[round(x), round(y), 0], active=active, parts=[part("TextLabel", **fields)])
 
 
-def sprite(name, x, y, w, h, color, alpha=1.0, image=None, active=None):
-    """A plate w x h pixels at (x, y): a plain quad (100 x 100) scaled, or an image."""
+def sprite(name, x, y, w, h, color, alpha=1.0, image=None, active=None, blocks_clicks=False):
+    """A plate w x h pixels at (x, y): a plain quad (100 x 100) scaled, or an image.
+    blocks_clicks: clicks on it reach no button drawn under it."""
     fields = {"color": color, "alpha": alpha}
     if image:
         fields["image"] = image
+    if blocks_clicks:
+        fields["blocksClicks"] = True
     scale = [w / 100, h / 100, 1] if not image else None
     return obj(name, pos=[round(x), round(y), 0], scale=scale, active=active, parts=[part("Sprite", **fields)])
 
@@ -44,7 +47,8 @@ def button(name, caption, x, y, target, handler, w=240, h=64, face=BLUE, size=28
 
 
 def backdrop(alpha=0.62):
-    return sprite("Backdrop", 0, 0, W, H, [0.02, 0.03, 0.06], alpha)
+    """The dimmed screen behind a panel: only the panel's own buttons take clicks."""
+    return sprite("Backdrop", 0, 0, W, H, [0.02, 0.03, 0.06], alpha, blocks_clicks=True)
 
 
 def card(x, y, w, h):
@@ -106,7 +110,7 @@ def level_canvas():
         button("Rate", "Rate us", row([0, 1], 410)[0][0], 410, gp, "Rate", face=GOLD),
         button("Noo", "Not now", row([0, 1], 410)[1][0], 410, gp, "Noo", face=GREY)], subtitle="Tell us on the store page")
     loading = obj("LoadingPanel", active=False, children=[
-        sprite("Backdrop", 0, 0, W, H, [0.02, 0.03, 0.06], 0.85),
+        backdrop(0.85),
         label("Title", "Loading...", W / 2, H / 2 - 30, 52, centred=True)])
     xs = row([0, 1, 2], 420, w=220, gap=24)
     complete = panel("CompletePanel", "Level complete!", [

@@ -62,9 +62,13 @@ def sprite(name, x, y, w, h, color=None, alpha=None, image=None, image_size=None
                parts=[part("Sprite", image=image, color=None if color is None else clean(color), alpha=alpha)])
 
 
-def dim(name="Dim", alpha=0.55):
-    """A dark veil over the whole canvas, behind a panel."""
-    return sprite(name, 0, 0, CANVAS_W, CANVAS_H, color=[0.02, 0.03, 0.05], alpha=alpha)
+def dim(name="Dim", alpha=0.55, blocks_clicks=True):
+    """A dark veil over the whole canvas, behind a panel. Unless blocks_clicks is false,
+    only the panel's own buttons (drawn after it) take clicks."""
+    veil = sprite(name, 0, 0, CANVAS_W, CANVAS_H, color=[0.02, 0.03, 0.05], alpha=alpha)
+    if blocks_clicks:
+        veil["parts"][0]["blocksClicks"] = True
+    return veil
 
 
 def card(name, x, y, w, h, color=CARD, alpha=0.92):

@@ -89,6 +89,7 @@ void registerPlatformParts(Registry& r) {
       .field("image", &Sprite::image)
       .field("color", &Sprite::color)
       .field("alpha", &Sprite::alpha)
+      .field("blocksClicks", &Sprite::blocksClicks)
       .field("world", &Sprite::world)
       .field("width", &Sprite::width)
       .field("height", &Sprite::height)

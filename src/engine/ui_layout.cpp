@@ -69,8 +69,11 @@ std::vector<UiItem> layoutUi(const std::vector<Part*>& parts, const UiCanvas& ca
 }
 
 const UiItem* buttonAt(const std::vector<UiItem>& items, float x, float y) {
-  for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (it->kind == UiItem::Kind::Button && it->rect.contains(x, y)) return &*it;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!it->rect.contains(x, y)) continue;
+    if (it->kind == UiItem::Kind::Button) return &*it;
+    if (it->kind == UiItem::Kind::Sprite && static_cast<const Sprite*>(it->part)->blocksClicks) return nullptr;
+  }
   return nullptr;
 }
 

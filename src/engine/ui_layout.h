@@ -59,7 +59,8 @@ using ImageSize = std::function<std::optional<std::pair<int, int>>(const Sprite&
 std::vector<UiItem> layoutUi(const std::vector<Part*>& parts, const UiCanvas& canvas, const ImageSize& imageSize);
 
 /// The topmost button under a framebuffer point, or null. Labels and sprites do not take
-/// clicks, so a button shows through them.
+/// clicks, so a button shows through them, except a sprite that `blocksClicks`: a point on
+/// it reaches no button drawn under it.
 const UiItem* buttonAt(const std::vector<UiItem>& items, float x, float y);
 
 }  // namespace terminus

@@ -18,6 +18,9 @@ class Sprite : public Part {
   std::string image;     ///< image file, relative to the content folder; empty: a plain quad
   Vec3 color{1, 1, 1};   ///< tint: red, green, blue, each 0 to 1
   float alpha = 1.0f;    ///< 0 (invisible) to 1 (opaque)
+  /// On the UI canvas: a click on it stops here, so the buttons drawn under it do not take
+  /// it (a panel's veil over the screen while the panel asks for a choice).
+  bool blocksClicks = false;
 
   // -- in the world ---------------------------------------------------------------------
   bool world = false;      ///< true: a quad in the scene instead of a picture on the UI canvas

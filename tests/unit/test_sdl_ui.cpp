@@ -119,6 +119,20 @@ TEST_F(SdlUi, OnlyADownAndUpOnTheSameLiveButtonPressesIt) {
   SceneObject& hiddenPanel = object("Hidden", &canvas);
   button("Behind", {100, 500, 0}, 4, &hiddenPanel);
   hiddenPanel.setActive(false);
+  // Under a see-through picture, a button still takes clicks; under a veil that blocks
+  // clicks it does not, while a button drawn after the veil does.
+  button("UnderPicture", {600, 100, 0}, 5);
+  SceneObject& picture = object("Picture", &canvas);
+  picture.setLocalPosition({600, 100, 0});
+  add<Sprite>(picture).alpha = 0.5f;
+  button("UnderVeil", {600, 300, 0}, 6);
+  SceneObject& veil = object("Veil", &canvas);
+  veil.setLocalPosition({500, 250, 0});
+  veil.setLocalScale({4, 3, 1});
+  Sprite& veilSprite = add<Sprite>(veil);
+  veilSprite.alpha = 0.5f;
+  veilSprite.blocksClicks = true;
+  button("OnVeil", {600, 420, 0}, 7);
   start();
   layout();
 
@@ -136,6 +150,9 @@ TEST_F(SdlUi, OnlyADownAndUpOnTheSameLiveButtonPressesIt) {
       {"down outside, up inside", 90, 110, 110, 110, {}},
       {"not interactable", 110, 310, 110, 310, {}},
       {"on a hidden panel", 110, 510, 110, 510, {}},
+      {"under a picture", 610, 110, 610, 110, {5}},
+      {"under a veil that blocks clicks", 610, 310, 610, 310, {}},
+      {"on the veil, drawn after it", 610, 430, 610, 430, {7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
