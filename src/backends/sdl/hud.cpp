@@ -111,11 +111,16 @@ void Hud::touchControls(const InputBridge& input) {
   }
 }
 
-void Hud::draw(const HudFrame& frame, int width, int height) {
-  if (width <= 0 || height <= 0) return;
+bool Hud::beginPaint(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
   const UiCanvas canvas = UiCanvas::fit(width, height);
   scale_ = canvas.scale, left_ = canvas.left, top_ = canvas.top;
   overlay_.beginPaint(width, height);
+  return true;
+}
+
+void Hud::draw(const HudFrame& frame, int width, int height) {
+  if (!beginPaint(width, height)) return;
   if (frame.guidance) {
     guidance(*frame.guidance, frame.camera, width, height);
     banner(*frame.guidance);
@@ -127,10 +132,7 @@ void Hud::draw(const HudFrame& frame, int width, int height) {
 }
 
 void Hud::drawLoading(std::string_view stage, double done, int width, int height) {
-  if (width <= 0 || height <= 0) return;
-  const UiCanvas canvas = UiCanvas::fit(width, height);
-  scale_ = canvas.scale, left_ = canvas.left, top_ = canvas.top;
-  overlay_.beginPaint(width, height);
+  if (!beginPaint(width, height)) return;
   overlay_.fill({0, 0, float(width), float(height)}, {0.09f, 0.12f, 0.17f, 1});
   centred("Loading", left_ + 640 * scale_, top_ + 300 * scale_, 40 * scale_, kWhite);
   const UiRect bar{left_ + 340 * scale_, top_ + 370 * scale_, 600 * scale_, 22 * scale_};
@@ -141,10 +143,7 @@ void Hud::drawLoading(std::string_view stage, double done, int width, int height
 }
 
 void Hud::drawPaused(int width, int height) {
-  if (width <= 0 || height <= 0) return;
-  const UiCanvas canvas = UiCanvas::fit(width, height);
-  scale_ = canvas.scale, left_ = canvas.left, top_ = canvas.top;
-  overlay_.beginPaint(width, height);
+  if (!beginPaint(width, height)) return;
   overlay_.fill({0, 0, float(width), float(height)}, {0, 0, 0, 0.45f});
   centred("Paused", left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
   centred("The game goes on when its window has the focus again", left_ + 640 * scale_, top_ + 376 * scale_,

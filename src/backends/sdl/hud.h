@@ -47,6 +47,8 @@ class Hud {
   void drawPaused(int width, int height);
 
  private:
+  /// Fits the canvas to the framebuffer and starts the overlay's paint; false for an empty one.
+  bool beginPaint(int width, int height);
   void guidance(const GuidanceKit& g, const Camera* camera, int width, int height);
   void beacon(const GuidanceKit& g, const Camera& camera, int width, int height);
   void banner(const GuidanceKit& g);
