@@ -111,7 +111,8 @@ def ground_at(samples, p):
 
 def height_field(samples):
     return obj("Hills", pos=[FIELD_CENTRE[0], 0, FIELD_CENTRE[1]],
-               parts=[part("HeightField", columns=COLUMNS, rows=ROWS, cellSize=CELL, heights=samples)])
+               parts=[part("HeightField", columns=COLUMNS, rows=ROWS, cellSize=CELL, heights=samples,
+                                   material="Grass")])
 
 
 def tracks_and_bridges():

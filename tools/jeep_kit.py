@@ -306,7 +306,7 @@ class Terrain:
 
     def part(self):
         return part("HeightField", columns=self.columns, rows=self.rows, cellSize=self.cell,
-                    heights=self.samples)
+                    heights=self.samples, material="Grass")
 
 
 WIDTH = 180  # characters a line of the scene files may take before it is broken

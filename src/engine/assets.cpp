@@ -134,12 +134,36 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
   struct ClipRow { std::string name, file; double length; bool music; };
   std::vector<ClipRow> clips;
   std::vector<Material> materials;
+  std::map<std::string, Surface, std::less<>> surfaces;
   Problems p;
   if (!doc.is_object()) {
     p.add("", "expected an object with \"clips\" and \"materials\"");
   } else {
-    checkKeys(doc, "", {"clips", "materials"}, "the asset manifest", p);
-    std::set<std::string> clipNames, materialNames;
+    checkKeys(doc, "", {"clips", "materials", "surfaces"}, "the asset manifest", p);
+    std::set<std::string> clipNames, materialNames, surfaceNames;
+    // Surfaces first: materials name them, wherever they stand in the file.
+    readList(doc, "surfaces", p, [&](const json& s, const std::string& at) {
+      checkKeys(s, at, {"name", "grip", "resistance"}, "a surface", p);
+      Surface row;
+      auto name = readName(s, at, surfaceNames, "surface", p);
+      bool ok = name.has_value();
+      auto number = [&](const char* key, float lo, float hi, float& out, const char* what) {
+        auto it = s.find(key);
+        if (it == s.end()) return;
+        if (it->is_number() && it->get<double>() >= lo && it->get<double>() <= hi) {
+          out = it->get<float>();
+        } else {
+          p.add(pointerKey(at, key), std::string("expected ") + what + ", got " + describeJson(*it));
+          ok = false;
+        }
+      };
+      number("grip", 0.05f, 2.0f, row.grip, "a grip from 0.05 to 2 (1: a dry road)");
+      number("resistance", 0.0f, 1.0f, row.resistance, "a rolling resistance from 0 to 1 (a fraction of the load)");
+      if (ok) {
+        row.name = *name;
+        surfaces[row.name] = row;
+      }
+    });
     readList(doc, "clips", p, [&](const json& c, const std::string& at) {
       checkKeys(c, at, {"name", "length", "file", "music"}, "a clip", p);
       auto name = readName(c, at, clipNames, "clip", p);
@@ -164,7 +188,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       if (name && lengthOk) clips.push_back({*name, f, length->get<double>(), music});
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
-      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance"}, "a material", p);
+      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface"}, "a material", p);
       Material row;
       auto name = readName(m, at, materialNames, "material", p);
       bool ok = name.has_value();
@@ -189,6 +213,15 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
           ok = false;
         }
       }
+      if (auto f = m.find("surface"); f != m.end()) {
+        auto known = f->is_string() ? surfaces.find(f->get_ref<const std::string&>()) : surfaces.end();
+        if (known != surfaces.end()) {
+          row.surface = known->second;
+        } else {
+          p.add(at + "/surface", "expected the name of a surface in \"surfaces\", got " + describeJson(*f));
+          ok = false;
+        }
+      }
       if (ok) {
         row.name = *name;
         materials.push_back(std::move(row));
@@ -206,6 +239,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     slot.horizon = m.horizon;
     slot.zenith = m.zenith;
     slot.fogDistance = m.fogDistance;
+    slot.surface = m.surface;
   }
   return std::nullopt;
 }

@@ -23,6 +23,14 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
+/// How a ground drives, declared once in the manifest's "surfaces" and named by the
+/// materials of things that wheels roll on. A material naming none drives as a hard road.
+struct Surface {
+  std::string name;      // empty: the hard road every material has unless it names one
+  float grip = 1;        // times a tyre's frictionSlip: below 1 the wheels slide sooner
+  float resistance = 0;  // rolling resistance as a fraction of the load on each wheel in contact
+};
+
 /// A surface look shared by every renderer that names it; changing its colour changes all.
 /// A scene's sky is a material too: its gradient runs from `horizon` to `zenith` (each
 /// `color` when not given, so a plain sky is one colour) and the distance haze fades
@@ -35,6 +43,7 @@ class Material {
   std::optional<Color> horizon;   // sky: the colour along the horizon
   std::optional<Color> zenith;    // sky: the colour straight up
   float fogDistance = 0;          // sky: m at which the haze hides half of a thing; 0: from the far clip
+  Surface surface;                // how wheels find the ground drawn in it
 
   Color horizonColor() const { return horizon.value_or(color); }
   Color zenithColor() const { return zenith.value_or(color); }

@@ -6,6 +6,7 @@
 // object in x and z, heights in metres above the object. Wheels, bodies and volumes meet
 // it like any ground; a volume counts as inside when it reaches below the highest sample
 // under it (and above the lowest).
+#include "platform/assets.h"
 #include "platform/collider.h"
 #include "platform/math.h"
 #include "platform/physics_link.h"
@@ -21,6 +22,9 @@ class HeightField : public Collider {
   int rows = 2;          ///< samples along the object's z axis, 2 or more
   float cellSize = 1;    ///< m between neighbouring samples, above 0
   Array<float> heights;  ///< rows x columns samples, row by row (row 0 at -z, column 0 at -x), m
+  /// What the ground is for the wheels (its surface); null: a hard road. It is drawn
+  /// grass where flat and earth where steep whatever this names.
+  AssetRef<Material> material;
 
   /// Sample at (column, row); outside the grid, 0.
   float sample(int column, int row) const;

@@ -10,6 +10,7 @@
 //
 // Tuning fields default to the bus preset; JeepController starts from the jeep preset.
 // Forces are tuned for the preset's chassis mass (presetMass), which the RigidBody holds.
+#include <string>
 #include <utility>
 
 #include "platform/part.h"
@@ -87,6 +88,9 @@ class VehicleController : public Part {
   int wheelsOnGround() const { return wheelsOnGround_; }
   /// The source that drove the last physics step.
   VehicleInputSource source() const { return source_; }
+  /// The surface under most of the wheels in contact ("Mud", "Grass"; empty: a hard road
+  /// or no wheel down), from the asset manifest's surfaces.
+  const std::string& surface() const { return surface_; }
 
   // -- engine side -----------------------------------------------------------------------
   /// One physics step of `dt` seconds at `speedKmh`: the wheel command for `in`. Moves the
@@ -95,6 +99,9 @@ class VehicleController : public Part {
   /// The vehicle is held: nothing is in effect, the wheels keep their angle.
   void recordHeld();
   void recordMotion(float speedKmh, int wheelsOnGround, VehicleInputSource source);
+  void recordSurface(const std::string& name) {
+    if (name != surface_) surface_ = name;
+  }
   /// Forget the steering angle (a teleport).
   void resetSteering() { steerAngle_ = 0; }
   /// True once after code wrote the object's pose (a teleport).
@@ -110,6 +117,7 @@ class VehicleController : public Part {
   float steerAngle_ = 0;
   int wheelsOnGround_ = 0;
   VehicleInputSource source_ = VehicleInputSource::Code;
+  std::string surface_;
   bool held_ = false;
   bool poseWritten_ = false;
 };

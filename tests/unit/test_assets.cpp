@@ -1,4 +1,5 @@
-// The asset manifest's materials: colours, the sky's gradient and haze, and what it refuses.
+// The asset manifest's materials: colours, the sky's gradient and haze, the surfaces they
+// name for the wheels, and what it refuses.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -47,11 +48,57 @@ TEST(AssetManifest, ABadMaterialIsRefusedByPointerAndNothingIsAdded) {
       {"a zenith that is not a number", R"({"name": "M", "zenith": [1, "blue", 0]})",
        "/materials/0/zenith/1: expected a number from 0 to 1"},
       {"fog nearer than nothing", R"({"name": "M", "fogDistance": -5})", "/materials/0/fogDistance: expected metres, 0 or more"},
+      {"a surface nobody declared", R"({"name": "M", "surface": "Ice"})",
+       "/materials/0/surface: expected the name of a surface in \"surfaces\", got \"Ice\""},
+      {"a surface that is not a name", R"({"name": "M", "surface": 3})", "/materials/0/surface: expected the name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder dir;
-    std::ofstream(dir.path / "assets.json") << R"({"materials": [)" << c.material << R"(, {"name": "Fine"}]})";
+    std::ofstream(dir.path / "assets.json") << R"({"surfaces": [{"name": "Mud", "grip": 0.5}], "materials": [)"
+                                            << c.material << R"(, {"name": "Fine"}]})";
+    AssetLibrary assets;
+    auto error = assets.loadManifest(dir.path / "assets.json");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+    EXPECT_EQ(assets.material("Fine"), nullptr);
+  }
+}
+
+TEST(AssetManifest, MaterialsCarryTheSurfaceTheyNameWhereverTheSurfacesStand) {
+  TempFolder dir;
+  // The materials come first in the file: a surface is found wherever it is declared.
+  std::ofstream(dir.path / "assets.json") << R"({
+    "materials": [{"name": "Mud", "color": [0.4, 0.3, 0.2], "surface": "Mud"}, {"name": "Paint"}],
+    "surfaces": [{"name": "Mud", "grip": 0.45, "resistance": 0.09}, {"name": "Ice", "grip": 0.1}]})";
+  AssetLibrary assets;
+  ASSERT_EQ(assets.loadManifest(dir.path / "assets.json"), std::nullopt);
+  const Surface& mud = assets.material("Mud")->surface;
+  EXPECT_EQ(mud.name, "Mud");
+  EXPECT_FLOAT_EQ(mud.grip, 0.45f);
+  EXPECT_FLOAT_EQ(mud.resistance, 0.09f);
+  const Surface& paint = assets.material("Paint")->surface;
+  EXPECT_TRUE(paint.name.empty()) << "a material naming no surface drives as a hard road";
+  EXPECT_FLOAT_EQ(paint.grip, 1);
+  EXPECT_FLOAT_EQ(paint.resistance, 0);
+}
+
+TEST(AssetManifest, ABadSurfaceIsRefusedByPointer) {
+  struct Case {
+    const char* surface;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"name": "S", "grip": 0})", "/surfaces/0/grip: expected a grip from 0.05 to 2"},
+      {R"({"name": "S", "grip": "wet"})", "/surfaces/0/grip: expected a grip"},
+      {R"({"name": "S", "resistance": -0.1})", "/surfaces/0/resistance: expected a rolling resistance from 0 to 1"},
+      {R"({"name": "S", "drag": 1})", "/surfaces/0/drag: unknown key 'drag' in a surface"},
+      {R"({"grip": 1})", "/surfaces/0/name: expected the surface's name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.surface);
+    TempFolder dir;
+    std::ofstream(dir.path / "assets.json") << R"({"surfaces": [)" << c.surface << R"(], "materials": [{"name": "Fine"}]})";
     AssetLibrary assets;
     auto error = assets.loadManifest(dir.path / "assets.json");
     ASSERT_TRUE(error.has_value());

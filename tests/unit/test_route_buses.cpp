@@ -30,7 +30,7 @@ json readJson(const fs::path& file) {
 }
 
 /// The route fixture with the shipped bus `n` where its own bus was: the fixture's clips
-/// and the content's materials (in place of the fixture's of the same name), the bus prefab, and a BusRoute that carries the drive path
+/// and the content's materials (in place of the fixture's of the same name) with the surfaces they name, the bus prefab, and a BusRoute that carries the drive path
 /// beside an instance of the bus given its sounds, stations and autopilot.
 void routeWithBus(const fs::path& root, int n) {
   fs::copy(kRoute, root, fs::copy_options::recursive);
@@ -42,6 +42,7 @@ void routeWithBus(const fs::path& root, int n) {
       it = (*it)["name"] == m["name"] ? materials.erase(it) : it + 1;
     materials.push_back(m);
   }
+  assets["surfaces"] = content["surfaces"];
   std::ofstream(root / "assets.json") << assets.dump(1);
   std::string bus = "bus_" + std::to_string(n) + ".json";
   fs::copy_file(kContent / "prefabs" / bus, root / "prefabs" / bus);

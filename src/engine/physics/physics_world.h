@@ -9,6 +9,7 @@
 //                       the whole scene, in the world or out of it (hidden). A kinematic
 //                       switch removes and re-adds that same body with its group and mask.
 //   - partOf(object)    the RigidBody part of a Bullet object, or null (static geometry)
+//   - staticColliderOf  the collider of a static Bullet object (what a wheel stands on)
 // Static geometry and the colliders of bodies are btRigidBody objects too (mass 0 for
 // static), so vehicle rays that hit them get a body to push against.
 #include <memory>
@@ -24,6 +25,7 @@ class btCollisionObject;
 
 namespace terminus {
 
+class Collider;
 class Scene;
 class SceneObject;
 class PhysicsObserver;
@@ -44,6 +46,9 @@ class PhysicsWorld final : public PhysicsLink {
   btRigidBody* bodyOf(const RigidBody& part) const;
   /// The RigidBody part that owns a Bullet object, or null.
   RigidBody* partOf(const btCollisionObject* object) const;
+  /// The collider (a BoxCollider or HeightField on no body) a static Bullet object stands
+  /// for, or null.
+  Collider* staticColliderOf(const btCollisionObject* object) const;
   Scene& scene() const { return scene_; }
 
   /// One fixed step: sync, simulate kPhysicsStep, write back, report triggers.

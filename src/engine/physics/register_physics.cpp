@@ -109,6 +109,7 @@ void registerPhysicsParts(Registry& r) {
       .field("rows", &HeightField::rows)
       .field("cellSize", &HeightField::cellSize)
       .field("heights", &HeightField::heights)
+      .field("material", &HeightField::material)
       .field<Layer>("layer", &HeightField::layer)
       .property("enabled", [](const HeightField& h) { return h.enabled(); })
       .validate([](const HeightField& h) -> Problem {

@@ -3,6 +3,10 @@
 // body that carries a vehicle's object. The bridge owns both; the kit only borrows them.
 #include <memory>
 
+#include "platform/assets.h"
+#include "platform/math.h"
+
+class btCollisionObject;
 class btDynamicsWorld;
 class btRigidBody;
 
@@ -21,6 +25,14 @@ class VehicleBodies {
   virtual btRigidBody* bodyOf(const SceneObject& object) = 0;
   /// Collision groups that wheel rays stand on (ground only: never volumes or vehicles).
   virtual int groundMask() const = 0;
+  /// What a wheel whose ray met `hit` at world `point` rolls on (a hard road when nothing
+  /// is known).
+  virtual const Surface& surfaceUnder(const btCollisionObject* hit, Vec3 point) const {
+    (void)hit;
+    (void)point;
+    static const Surface road;
+    return road;
+  }
 };
 
 /// The bodies of the physics bridge's world (valid while that world lasts).

@@ -43,7 +43,7 @@ void VehicleKit::bind(Binding& b) {
     b.reported = true;
     return;
   }
-  b.rig = std::make_unique<VehicleRig>(*b.controller, *world, *body, bodies_->groundMask());
+  b.rig = std::make_unique<VehicleRig>(*b.controller, *world, *body, bodies_->groundMask(), bodies_.get());
 }
 
 void VehicleKit::step(float dt) {

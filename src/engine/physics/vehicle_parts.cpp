@@ -100,6 +100,7 @@ KindBuilder<T> addController(Registry& r, std::string name) {
       .property("held", [](const T& c) { return c.held(); })
       .property("wheelsOnGround", [](const T& c) { return c.wheelsOnGround(); })
       .property("source", [](const T& c) { return sourceName(c.source()); })
+      .property("surface", [](const T& c) { return c.surface(); })
       .validate([](const T& c) { return checkController(c); });
   return k;
 }

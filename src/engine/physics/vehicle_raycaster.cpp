@@ -111,6 +111,7 @@ struct GroundRay : btBroadphaseRayCallback {
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
   GroundRay ray(from, to, chassis_, groundMask_);
   world_.getBroadphase()->rayTest(from, to, ray);
+  hits_.push_back(ray.best.object);
   if (!ray.best.object) return nullptr;
   result.m_hitPointInWorld = from.lerp(to, ray.best.fraction);
   result.m_hitNormalInWorld = ray.best.normal;

@@ -7,6 +7,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include "engine/physics/vehicle_bodies.h"
 #include "engine/physics/vehicle_raycaster.h"
 #include "platform/autopilot.h"
 #include "platform/scene.h"
@@ -30,8 +31,9 @@ Vec3 inVehicleFrame(const SceneObject& vehicle, Vec3 world) {
 
 }  // namespace
 
-VehicleRig::VehicleRig(VehicleController& controller, btCollisionWorld& world, btRigidBody& chassis, int groundMask)
-    : controller_(controller), chassis_(chassis) {
+VehicleRig::VehicleRig(VehicleController& controller, btCollisionWorld& world, btRigidBody& chassis, int groundMask,
+                       const VehicleBodies* ground)
+    : controller_(controller), chassis_(chassis), ground_(ground) {
   SceneObject& vehicle = controller.object();
   for (const ObjectRef& ref : controller.wheels) {
     SceneObject* w = ref.get();
@@ -104,10 +106,52 @@ void VehicleRig::applyTuning() {
     w.m_maxSuspensionTravelCm = std::max(c.suspensionTravel, 0.0f) * 100.0f;
     w.m_suspensionRestLength1 = std::max(c.suspensionRestLength, 0.0f);
     w.m_wheelsRadius = std::max(c.wheelRadius, 0.01f);
-    w.m_frictionSlip = std::max(c.frictionSlip, 0.0f);
+    const Surface* surface = wheels_[size_t(i)].surface;
+    w.m_frictionSlip = std::max(c.frictionSlip, 0.0f) * (surface ? surface->grip : 1.0f);
     w.m_rollInfluence = std::clamp(c.rollInfluence, 0.0f, 1.0f);
     w.m_maxSuspensionForce = std::max(maxForce, 6000.0f);
   }
+}
+
+void VehicleRig::readSurfaces() {
+  const Surface* most = nullptr;
+  int mostCount = 0;
+  const auto& hits = raycaster_->hits();
+  for (int i = 0; i < wheelCount(); ++i) {
+    const btWheelInfo::RaycastInfo& ray = vehicle_->getWheelInfo(i).m_raycastInfo;
+    const Surface*& surface = wheels_[size_t(i)].surface;
+    // A wheel in the air keeps the grip it last had, so it lands as it left.
+    if (ray.m_isInContact && ground_ && hits.size() == size_t(wheelCount()))
+      surface = &ground_->surfaceUnder(hits[size_t(i)], fromBt(ray.m_contactPointWS));
+    if (!ray.m_isInContact || !surface) continue;
+    int count = 0;
+    for (int k = 0; k < wheelCount(); ++k)
+      count += vehicle_->getWheelInfo(k).m_raycastInfo.m_isInContact && wheels_[size_t(k)].surface == surface;
+    if (count > mostCount) {
+      most = surface;
+      mostCount = count;
+    }
+  }
+  controller_.recordSurface(most ? most->name : std::string());
+}
+
+// Soft ground holds every wheel in contact back by its share of the load: a force against
+// the motion along the ground, never more than stops the vehicle in this step.
+void VehicleRig::applyRollingResistance(float dt) {
+  btScalar force = 0;
+  for (int i = 0; i < wheelCount(); ++i) {
+    const btWheelInfo& w = vehicle_->getWheelInfo(i);
+    const Surface* surface = wheels_[size_t(i)].surface;
+    if (w.m_raycastInfo.m_isInContact && surface && surface->resistance > 0)
+      force += surface->resistance * std::max<btScalar>(w.m_wheelsSuspensionForce, 0);
+  }
+  if (force <= 0 || chassis_.getInvMass() <= 0) return;
+  btVector3 v = chassis_.getLinearVelocity();
+  v.setY(0);
+  btScalar speed = v.length();
+  if (speed < btScalar(1e-3)) return;
+  btScalar impulse = std::min<btScalar>(force * dt, speed / chassis_.getInvMass());
+  chassis_.applyCentralImpulse(-v / speed * impulse);
 }
 
 void VehicleRig::resetAfterTeleport() {
@@ -181,7 +225,10 @@ void VehicleRig::step(float dt) {
     vehicle_->applyEngineForce(w.driven ? drive : 0.0f, i);
     vehicle_->setBrake(brake + (w.front ? 0.0f : rearBrake), i);
   }
+  raycaster_->clearHits();
   vehicle_->updateVehicle(dt);
+  readSurfaces();
+  applyRollingResistance(dt);
   for (int i = 0; i < wheelCount(); ++i) {
     // Keep the spin angle small so it keeps its precision on a long drive.
     btWheelInfo& info = vehicle_->getWheelInfo(i);

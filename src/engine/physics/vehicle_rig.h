@@ -18,15 +18,20 @@ class btRigidBody;
 
 namespace terminus {
 
+class VehicleBodies;
 class WheelRaycaster;
+struct Surface;
 class SceneObject;
 class VehicleController;
 
 class VehicleRig {
  public:
   /// `controller`, `world` (where the wheel rays are cast) and `chassis` must outlive the
-  /// rig. `groundMask`: the collision groups that wheels stand on.
-  VehicleRig(VehicleController& controller, btCollisionWorld& world, btRigidBody& chassis, int groundMask);
+  /// rig. `groundMask`: the collision groups that wheels stand on. `ground`, when given,
+  /// tells each wheel the surface it rolls on (its grip and rolling resistance); without
+  /// it every wheel is on a hard road.
+  VehicleRig(VehicleController& controller, btCollisionWorld& world, btRigidBody& chassis, int groundMask,
+             const VehicleBodies* ground = nullptr);
   ~VehicleRig();
   VehicleRig(const VehicleRig&) = delete;
   VehicleRig& operator=(const VehicleRig&) = delete;
@@ -50,9 +55,12 @@ class VehicleRig {
     Quat restRotation;              // the wheel object's rotation in the vehicle's frame
     bool front = false;
     bool driven = false;
+    const Surface* surface = nullptr;  // under the wheel at the last ray; null: a hard road
   };
 
   void applyTuning();
+  void readSurfaces();
+  void applyRollingResistance(float dt);
   void resetAfterTeleport();
   float forwardSpeedKmh() const;
   int wheelsOnGround() const;
@@ -62,6 +70,7 @@ class VehicleRig {
   std::vector<Wheel> wheels_;
   std::unique_ptr<WheelRaycaster> raycaster_;
   std::unique_ptr<btRaycastVehicle> vehicle_;
+  const VehicleBodies* ground_ = nullptr;
   float wheelbase_ = 0;
   int drivenCount_ = 0;
   int rearCount_ = 0;

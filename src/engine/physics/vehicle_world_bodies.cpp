@@ -2,6 +2,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include "engine/physics/collision_groups.h"
+#include "engine/physics/ground_surfaces.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/vehicle_bodies.h"
 #include "platform/rigid_body.h"
@@ -13,7 +14,7 @@ namespace {
 
 class WorldBodies final : public VehicleBodies {
  public:
-  explicit WorldBodies(PhysicsWorld& world) : world_(world) {}
+  explicit WorldBodies(PhysicsWorld& world) : world_(world), surfaces_(world.scene()) {}
 
   btDynamicsWorld* world() override { return &world_.dynamics(); }
   btRigidBody* bodyOf(const SceneObject& object) override {
@@ -21,9 +22,13 @@ class WorldBodies final : public VehicleBodies {
     return part ? world_.bodyOf(*part) : nullptr;
   }
   int groundMask() const override { return physics::kWheelRayMask; }
+  const Surface& surfaceUnder(const btCollisionObject* hit, Vec3 point) const override {
+    return surfaces_.under(world_.staticColliderOf(hit), point);
+  }
 
  private:
   PhysicsWorld& world_;
+  GroundSurfaces surfaces_;
 };
 
 }  // namespace

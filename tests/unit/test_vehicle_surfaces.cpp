@@ -1,0 +1,93 @@
+// Ground that drives like it looks: the shipped manifest's surfaces, met by the wheels from
+// what they stand on. The same full throttle for 3 s on each ground gives the order of
+// speeds a player expects: the road fastest, mud and shallow water slowest.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/renderer.h"
+#include "platform/road.h"
+#include "platform/static_geometry.h"
+#include "test_vehicle_support.h"
+
+namespace terminus::test {
+namespace {
+
+// Grounds from fastest to slowest; each lane is a slab drawn in the material, except the
+// "strip" lanes: a grass height field with a Road strip laid over it, as the jeep levels
+// lay their mud and the country its tracks.
+struct Lane {
+  const char* name;
+  const char* material;
+  bool strip;
+};
+const Lane kLanes[] = {
+    {"Road", "Road", false},   {"DirtStrip", "Dirt", true}, {"Grass", "Grass", false},
+    {"Sand", "Sand", false},   {"Mud", "Mud", false},       {"MudStrip", "Mud", true},
+    {"Water", "Water", false},
+};
+
+struct SurfaceRun {
+  float kmh = 0;
+  std::string surface;
+};
+
+// Every lane side by side, one vehicle of `preset` on each, full throttle for 3 s.
+std::map<std::string, SurfaceRun> driveEveryLane(VehiclePreset preset) {
+  VehicleScene s;
+  EXPECT_FALSE(s.engine().assets().loadManifest(std::filesystem::path(TERMINUS_SOURCE_CONTENT) / "assets.json"));
+  AssetLibrary& assets = s.engine().assets();
+  std::vector<VehicleController*> vehicles;
+  float x = 0;
+  for (const Lane& lane : kLanes) {
+    if (lane.strip) {
+      // A flat 5 x 40 grid of grass, and the strip 5 cm over it along the lane.
+      SceneObject& field = s.building->create(std::string(lane.name) + "Field");
+      field.setPosition({x, 0, 60});
+      auto& hf = s.building->add<HeightField>(field);
+      hf.columns = 5;
+      hf.rows = 41;
+      hf.cellSize = 4;
+      hf.heights = Array<float>(5 * 41);
+      hf.material = assets.material("Grass");
+      SceneObject& strip = s.building->create(std::string(lane.name) + "Strip");
+      auto& road = s.building->add<Road>(strip);
+      road.points = {Vec3{x, 0.05f, -10}, Vec3{x, 0.05f, 140}};
+      road.width = 8;
+      road.material = assets.material(lane.material);
+    } else {
+      SceneObject& g = s.ground({x, 0, 60}, {12, 1, 160});
+      s.building->add<Renderer>(g).material = assets.material(lane.material);
+    }
+    VehicleController& c = s.vehicle(preset, {x, 0, 0}, {}, false, lane.name);
+    c.input.throttle = 1;
+    vehicles.push_back(&c);
+    x += 20;
+  }
+  s.start();
+  s.seconds(3);
+  std::map<std::string, SurfaceRun> out;
+  for (size_t i = 0; i < vehicles.size(); ++i) out[kLanes[i].name] = {vehicles[i]->speedKmh(), vehicles[i]->surface()};
+  return out;
+}
+
+class GroundSurfaces : public ::testing::TestWithParam<VehiclePreset> {};
+
+TEST_P(GroundSurfaces, TheSameThrottleGivesTheOrderOfSpeedsTheGroundsLookLike) {
+  auto runs = driveEveryLane(GetParam());
+  const char* names[] = {"Asphalt", "DirtTrack", "Grass", "Sand", "Mud", "Mud", "ShallowWater"};
+  for (size_t i = 0; i < std::size(kLanes); ++i) EXPECT_EQ(runs[kLanes[i].name].surface, names[i]) << kLanes[i].name;
+  // Strictly slower down the list, by a margin a driver feels (3% at least).
+  const char* order[] = {"Road", "DirtStrip", "Grass", "Sand", "Mud", "Water"};
+  for (size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(runs[order[i]].kmh, runs[order[i - 1]].kmh * 0.97f) << order[i] << " against " << order[i - 1];
+  // Mud laid as a strip over grass drives as mud, not as the grass under it.
+  EXPECT_NEAR(runs["MudStrip"].kmh, runs["Mud"].kmh, 0.05f * runs["Mud"].kmh);
+  EXPECT_GT(runs["Water"].kmh, 3.0f) << "shallow water slows a vehicle, it does not stop it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, GroundSurfaces, ::testing::Values(VehiclePreset::Bus, VehiclePreset::Jeep),
+                         [](const auto& info) { return info.param == VehiclePreset::Bus ? "Bus" : "Jeep"; });
+
+}  // namespace
+}  // namespace terminus::test
