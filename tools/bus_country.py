@@ -245,7 +245,8 @@ def wind_turbine(name, p, h):
     blades = [obj(f"Blade{k}", rot=[0, 0, 120 * k], children=[
         obj("Blade", pos=[0, 6.5, 0], parts=[renderer("box", [0.7, 13, 0.2], "SignWhite")])]) for k in range(3)]
     return obj(name, pos=[p[0], h, p[1]], children=[
-        obj("Mast", pos=[0, 14, 0], parts=[renderer("cylinder", [1.0, 28, 1.0], "SignWhite")]),
+        obj("Mast", pos=[0, 14, 0], parts=[renderer("cylinder", [1.0, 28, 1.0], "SignWhite"),
+                                           part("BoxCollider", size=[1.0, 28, 1.0], layer=4)]),
         obj("Nacelle", pos=[0, 28.4, 0.6], parts=[renderer("box", [1.4, 1.4, 3.4], "SignWhite")]),
         obj("Rotor", pos=[0, 28.4, -1.3], parts=[part("Rotater")], children=blades)])
 
@@ -253,8 +254,11 @@ def wind_turbine(name, p, h):
 def water_wheel(name, p):
     paddles = [obj(f"Paddle{k}", rot=[0, 0, 30 * k], children=[
         obj("Board", pos=[0, 2.2, 0], parts=[renderer("box", [0.2, 1.0, 1.4], "Bench")])]) for k in range(12)]
-    return obj(name, pos=[p[0], 0.6, p[1]], rot=[0, 90, 0], parts=[part("Rotater")], children=[
-        obj("Rim", rot=[90, 0, 0], parts=[renderer("cylinder", [4.6, 1.2, 4.6], "Trunk")])] + paddles)
+    # Solid as its drum, which does not turn with it (the wheel's rim and paddles do).
+    return obj(name, pos=[p[0], 0.6, p[1]], rot=[0, 90, 0], children=[
+        obj("Drum", parts=[part("BoxCollider", size=[6.4, 6.4, 1.4], layer=4)]),
+        obj("Wheel", parts=[part("Rotater")], children=[
+            obj("Rim", rot=[90, 0, 0], parts=[renderer("cylinder", [4.6, 1.2, 4.6], "Trunk")])] + paddles)])
 
 
 def farm(name, p, yaw, rng):

@@ -58,14 +58,17 @@ def extras(built):
     """Extra1 (levels 1, 2, 7, 8, 13, 14): roadworks cones in the city, hay bales in the
     country. Extra2 (3, 4, 9, 10, 15, 16): bunting over the downtown streets and
     scarecrows. Extra3 (5, 6, 11, 12, 17 to 20): flocks of birds over the parks and fields.
-    None of them has a collider, so none stands in a route's way."""
+    Only the scarecrows and bales, out in the fields, are solid; the cones are knocked
+    aside (their material is passable) and the rest is overhead, so none stands in a
+    route's way."""
     rng = random.Random(5)
     cones = []
     for k, (x, z) in enumerate(((COL_X["B"] + 9, ROW_Z[2] + 30), (COL_X["E"] - 9, ROW_Z[3] - 40),
                                 (COL_X["C"] + 40, ROW_Z[5] + 9), (COL_X["F"] - 9, ROW_Z[1] + 50))):
         for j in range(5):
-            cones.append(obj(f"Cone{k}_{j}", pos=[x, 0.12, z + 2.2 * j], parts=[renderer("cone", [0.5, 0.8, 0.5], "GateRed")]))
-    bales = [obj(f"Bale{k}", pos=[x, 0.7, z], rot=[0, 0, 90], parts=[renderer("cylinder", [1.4, 1.6, 1.4], "Cloth", [0.86, 0.74, 0.38])])
+            cones.append(obj(f"Cone{k}_{j}", pos=[x, 0.12, z + 2.2 * j], parts=[renderer("cone", [0.5, 0.8, 0.5], "TrafficCone")]))
+    bales = [obj(f"Bale{k}", pos=[x, 0.7, z], rot=[0, 0, 90], parts=[renderer("cylinder", [1.4, 1.6, 1.4], "Cloth", [0.86, 0.74, 0.38]),
+                                                                     part("BoxCollider", size=[1.4, 1.6, 1.4], layer=4)])
              for k, (x, z) in enumerate(((110, 640), (118, 646), (126, 640), (300, 760), (-300, 1210), (-292, 1216)))]
     bunting = []
     flags = [[0.9, 0.2, 0.2], [0.2, 0.5, 0.9], [0.95, 0.8, 0.2], [0.3, 0.75, 0.35]]
@@ -75,7 +78,8 @@ def extras(built):
             obj("Cord", parts=[renderer("box", [16, 0.04, 0.04], "MarkerBlack")])] + [
             obj(f"Flag{j}", pos=[-7 + 1.4 * j, -0.35, 0], rot=[0, 0, 180],
                 parts=[renderer("wedge", [0.8, 0.6, 0.05], "Cloth", flags[j % 4])]) for j in range(11)]))
-    scarecrows = [obj(f"Scarecrow{k}", pos=[x, 0, z], children=[
+    scarecrows = [obj(f"Scarecrow{k}", pos=[x, 0, z], parts=[part("BoxCollider", size=[1.6, 2.55, 0.3], centre=[0, 1.27, 0], layer=4)],
+                      children=[
         obj("Pole", pos=[0, 1.1, 0], parts=[renderer("box", [0.12, 2.2, 0.12], "Trunk")]),
         obj("Arms", pos=[0, 1.6, 0], parts=[renderer("box", [1.6, 0.12, 0.12], "Trunk")]),
         obj("Coat", pos=[0, 1.4, 0], parts=[renderer("box", [0.6, 0.7, 0.3], "Cloth", [0.5, 0.3, 0.2])]),

@@ -175,7 +175,8 @@ def fountain_court(cx, cz):
                 obj("Basin", pos=[0, 0.35, 0], parts=[renderer("cylinder", [14, 0.7, 14], "Concrete"),
                                                        part("BoxCollider", size=[10, 0.7, 10], layer=4)]),
                 obj("Water", pos=[0, 0.72, 0], parts=[renderer("cylinder", [12.6, 0.05, 12.6], "Water")]),
-                obj("Column", pos=[0, 1.6, 0], parts=[renderer("cylinder", [1.2, 2.4, 1.2], "Concrete")]),
+                obj("Column", pos=[0, 1.6, 0], parts=[renderer("cylinder", [1.2, 2.4, 1.2], "Concrete"),
+                                                       part("BoxCollider", size=[1.2, 2.4, 1.2], layer=4)]),
                 obj("Jet", pos=[0, 3.4, 0], parts=[renderer("cone", [2.2, 1.6, 2.2], "Water")]),
             ])]
 

@@ -188,7 +188,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       if (name && lengthOk) clips.push_back({*name, f, length->get<double>(), music});
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
-      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface"}, "a material", p);
+      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable"}, "a material", p);
       Material row;
       auto name = readName(m, at, materialNames, "material", p);
       bool ok = name.has_value();
@@ -210,6 +210,14 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
           row.fogDistance = f->get<float>();
         } else {
           p.add(at + "/fogDistance", "expected metres, 0 or more, got " + describeJson(*f));
+          ok = false;
+        }
+      }
+      if (auto f = m.find("passable"); f != m.end()) {
+        if (f->is_boolean()) {
+          row.passable = f->get<bool>();
+        } else {
+          p.add(at + "/passable", "expected true or false, got " + describeJson(*f));
           ok = false;
         }
       }
@@ -240,6 +248,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     slot.zenith = m.zenith;
     slot.fogDistance = m.fogDistance;
     slot.surface = m.surface;
+    slot.passable = m.passable;
   }
   return std::nullopt;
 }

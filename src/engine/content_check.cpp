@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/solid_scenery.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
 
@@ -40,6 +41,7 @@ std::vector<ContentFinding> checkContentRules(const Scene& scene, const Registry
       }
     }
   }
+  checkSolidScenery(scene, report);
   return report.findings();
 }
 

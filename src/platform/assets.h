@@ -44,6 +44,7 @@ class Material {
   std::optional<Color> zenith;    // sky: the colour straight up
   float fogDistance = 0;          // sky: m at which the haze hides half of a thing; 0: from the far clip
   Surface surface;                // how wheels find the ground drawn in it
+  bool passable = false;          // vehicles go through what is drawn in it (foliage, water, cloud)
 
   Color horizonColor() const { return horizon.value_or(color); }
   Color zenithColor() const { return zenith.value_or(color); }
