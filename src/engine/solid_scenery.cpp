@@ -126,7 +126,7 @@ void checkSolidScenery(const Scene& scene, RuleReport& out) {
   for (const Renderer* r : drawn) {
     const SceneObject& o = r->object();
     if (!r->enabled() || r->shape == Shape::Plane) continue;
-    if (r->material && (r->material->passable || r->material->color.a < 1)) continue;
+    if (r->material && r->material->passable) continue;
     if (movesOrIsCarried(o)) continue;
     Box box = worldBox(o, {}, halfOf(*r));
     Vec3 mid = (box.lo + box.hi) * 0.5f;
@@ -138,7 +138,7 @@ void checkSolidScenery(const Scene& scene, RuleReport& out) {
     if (std::any_of(solids.begin(), solids.end(), [&](const Box& s) { return s.holds(probe, kSlack); })) continue;
     char what[200];
     std::snprintf(what, sizeof what,
-                  "draws a solid %s from %.2f to %.2f m over the ground, where vehicles drive, with no collider round it",
+                  "draws a solid %s at vehicle height (%.2f to %.2f m over the ground a vehicle drives on) with no collider round it",
                   shapeName(r->shape), double(lo - ground), double(hi - ground));
     out.at(o.path(), "Renderer", "");
     out.fail(what);

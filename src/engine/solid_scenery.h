@@ -4,8 +4,8 @@
 // or a jeep stops against the wall, post or trunk a player sees instead of driving
 // through it.
 //
-// A Renderer is held to it when it is drawn opaque in a material that is not `passable`
-// (foliage, water and clouds are: vehicles go through them), is not a plane, is not
+// A Renderer is held to it when it is drawn in a material that is not `passable` (foliage,
+// water, clouds, coins and traffic cones are: vehicles go through them), is not a plane, is not
 // carried by a RigidBody, a PathMover or a passenger (they move, and have their own
 // colliders), is taller than 0.25 m (lower things, a kerb or a step, are driven over), and
 // its box reaches at least 5 cm into the band from 0.35 m to 3 m over the ground under its
