@@ -1,11 +1,13 @@
 // Ground that drives like it looks: the shipped manifest's surfaces, met by the wheels from
 // what they stand on. The same full throttle for 3 s on each ground gives the order of
-// speeds a player expects: the road fastest, mud and shallow water slowest.
+// speeds a player expects: the road fastest, mud and shallow water slowest; and a jeep
+// braking hard on mud or in water slides further than on the road.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "platform/renderer.h"
+#include "platform/rigid_body.h"
 #include "platform/road.h"
 #include "platform/static_geometry.h"
 #include "test_vehicle_support.h"
@@ -71,9 +73,45 @@ std::map<std::string, SurfaceRun> driveEveryLane(VehiclePreset preset) {
   return out;
 }
 
-class GroundSurfaces : public ::testing::TestWithParam<VehiclePreset> {};
+// Each lane's jeep at 54 km/h, full brake: metres to a stop.
+std::map<std::string, float> brakeOnEveryLane() {
+  VehicleScene s;
+  EXPECT_FALSE(s.engine().assets().loadManifest(std::filesystem::path(TERMINUS_SOURCE_CONTENT) / "assets.json"));
+  std::vector<VehicleController*> vehicles;
+  float x = 0;
+  for (const Lane& lane : kLanes) {
+    SceneObject& g = s.ground({x, 0, 60}, {12, 1, 160});
+    s.building->add<Renderer>(g).material = s.engine().assets().material(lane.material);
+    vehicles.push_back(&s.vehicle(VehiclePreset::Jeep, {x, 0, 0}, {}, false, lane.name));
+    x += 20;
+  }
+  s.start();
+  s.seconds(0.5);  // settled on its wheels
+  std::vector<float> from;
+  for (VehicleController* c : vehicles) {
+    c->object().part<RigidBody>().setVelocity({0, 0, 15});
+    c->input.brake = 1;
+    from.push_back(c->object().position().z);
+  }
+  s.seconds(6);
+  std::map<std::string, float> out;
+  for (size_t i = 0; i < vehicles.size(); ++i) {
+    EXPECT_LT(std::fabs(vehicles[i]->speedKmh()), 0.5f) << kLanes[i].name << " has stopped";
+    out[kLanes[i].name] = vehicles[i]->object().position().z - from[i];
+  }
+  return out;
+}
 
-TEST_P(GroundSurfaces, TheSameThrottleGivesTheOrderOfSpeedsTheGroundsLookLike) {
+TEST(SurfaceGrip, AJeepBrakingOnMudOrInWaterSlidesFurtherThanOnTheRoad) {
+  auto metres = brakeOnEveryLane();
+  EXPECT_GT(metres["Road"], 5.0f);
+  EXPECT_GT(metres["Mud"], metres["Road"] * 1.15f);
+  EXPECT_GT(metres["Water"], metres["Road"] * 1.15f);
+}
+
+class SurfaceSpeeds : public ::testing::TestWithParam<VehiclePreset> {};
+
+TEST_P(SurfaceSpeeds, TheSameThrottleGivesTheOrderOfSpeedsTheGroundsLookLike) {
   auto runs = driveEveryLane(GetParam());
   const char* names[] = {"Asphalt", "DirtTrack", "Grass", "Sand", "Mud", "Mud", "ShallowWater"};
   for (size_t i = 0; i < std::size(kLanes); ++i) EXPECT_EQ(runs[kLanes[i].name].surface, names[i]) << kLanes[i].name;
@@ -86,7 +124,7 @@ TEST_P(GroundSurfaces, TheSameThrottleGivesTheOrderOfSpeedsTheGroundsLookLike) {
   EXPECT_GT(runs["Water"].kmh, 3.0f) << "shallow water slows a vehicle, it does not stop it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, GroundSurfaces, ::testing::Values(VehiclePreset::Bus, VehiclePreset::Jeep),
+INSTANTIATE_TEST_SUITE_P(Presets, SurfaceSpeeds, ::testing::Values(VehiclePreset::Bus, VehiclePreset::Jeep),
                          [](const auto& info) { return info.param == VehiclePreset::Bus ? "Bus" : "Jeep"; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -221,9 +222,17 @@ void VehicleRig::step(float dt) {
   float rearBrake = rearCount_ > 0 ? cmd.rearBrake / float(rearCount_) * dt : 0.0f;
   for (int i = 0; i < wheelCount(); ++i) {
     const Wheel& w = wheels_[size_t(i)];
+    // A tyre pushes or holds back no more than its grip allows on what it stands on (its
+    // friction times its load at the last step); Bullet limits the push only while the
+    // wheel also slides sideways, so a locked wheel on mud would stop as on a dry road.
+    const btWheelInfo& info = vehicle_->getWheelInfo(i);
+    float load = float(info.m_wheelsSuspensionForce);
+    float traction = load > 0 ? float(info.m_frictionSlip) * load : std::numeric_limits<float>::max();
+    float push = w.driven ? std::clamp(drive, -traction, traction) : 0.0f;
+    float hold = std::min(brake + (w.front ? 0.0f : rearBrake), traction * dt);
     vehicle_->setSteeringValue(w.front ? steer : 0.0f, i);
-    vehicle_->applyEngineForce(w.driven ? drive : 0.0f, i);
-    vehicle_->setBrake(brake + (w.front ? 0.0f : rearBrake), i);
+    vehicle_->applyEngineForce(push, i);
+    vehicle_->setBrake(hold, i);
   }
   raycaster_->clearHits();
   vehicle_->updateVehicle(dt);
