@@ -256,7 +256,7 @@ def water_wheel(name, p):
         obj("Board", pos=[0, 2.2, 0], parts=[renderer("box", [0.2, 1.0, 1.4], "Bench")])]) for k in range(12)]
     # Solid as its drum, which does not turn with it (the wheel's rim and paddles do).
     return obj(name, pos=[p[0], 0.6, p[1]], rot=[0, 90, 0], children=[
-        obj("Drum", parts=[part("BoxCollider", size=[6.4, 6.4, 1.4], layer=4)]),
+        obj("Drum", parts=[part("BoxCollider", size=[5.4, 5.4, 1.4], layer=4)]),
         obj("Wheel", parts=[part("Rotater")], children=[
             obj("Rim", rot=[90, 0, 0], parts=[renderer("cylinder", [4.6, 1.2, 4.6], "Trunk")])] + paddles)])
 
