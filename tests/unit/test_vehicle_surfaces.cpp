@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "engine/physics/ground_surfaces.h"
 #include "platform/renderer.h"
 #include "platform/rigid_body.h"
 #include "platform/road.h"
@@ -107,6 +108,35 @@ TEST(SurfaceGrip, AJeepBrakingOnMudOrInWaterSlidesFurtherThanOnTheRoad) {
   EXPECT_GT(metres["Road"], 5.0f);
   EXPECT_GT(metres["Mud"], metres["Road"] * 1.15f);
   EXPECT_GT(metres["Water"], metres["Road"] * 1.15f);
+}
+
+TEST(SurfaceGrip, AWheelRollsOnTheStripDrawnOverItsGroundUnlessTheGroundStandsAboveTheStrip) {
+  VehicleScene s;
+  ASSERT_FALSE(s.engine().assets().loadManifest(std::filesystem::path(TERMINUS_SOURCE_CONTENT) / "assets.json"));
+  AssetLibrary& assets = s.engine().assets();
+  // A grass slab, a mud strip 2 cm over it along z, and a pavement slab 12 cm high over
+  // the strip's far half.
+  SceneObject& lawn = s.ground({0, 0, 0}, {40, 1, 40});
+  s.building->add<Renderer>(lawn).material = assets.material("Grass");
+  SceneObject& kerb = s.ground({0, 0.12f, 15}, {40, 0.12f, 10});
+  s.building->add<Renderer>(kerb).material = assets.material("Pavement");
+  SceneObject& strip = s.building->create("Strip");
+  auto& mud = s.building->add<Road>(strip);
+  mud.points = {Vec3{0, 0.02f, -20}, Vec3{0, 0.02f, 20}};
+  mud.width = 4;
+  mud.material = assets.material("Mud");
+  s.start();
+  GroundSurfaces ground(s.scene());
+  const Collider* lawnBox = &lawn.part<BoxCollider>();
+  const Collider* kerbBox = &kerb.part<BoxCollider>();
+  EXPECT_EQ(ground.under(lawnBox, {0, 0, 0}).name, "Mud");
+  EXPECT_EQ(ground.under(lawnBox, {1.9f, 0, -5}).name, "Mud") << "inside the strip's width";
+  EXPECT_EQ(ground.under(lawnBox, {2.1f, 0, -5}).name, "Grass") << "beside it";
+  EXPECT_EQ(ground.under(lawnBox, {0, -1.0f, 0}).name, "Grass") << "a metre under it";
+  EXPECT_EQ(ground.under(kerbBox, {0, 0.12f, 15}).name, "Asphalt") << "the pavement over the strip";
+  EXPECT_EQ(ground.under(nullptr, {30, 0, 30}).name, "") << "nothing known: a hard road";
+  strip.setActive(false);
+  EXPECT_EQ(ground.under(lawnBox, {0, 0, 0}).name, "Grass") << "a hidden strip is not there";
 }
 
 class SurfaceSpeeds : public ::testing::TestWithParam<VehiclePreset> {};

@@ -16,7 +16,7 @@ namespace {
 constexpr float kCell = 24;        // m, side of a grid cell
 constexpr float kReach = 0.5f;     // m a contact may lie below (or over a height field, above) a strip
 constexpr float kCovered = 0.08f;  // m a contact on a flat box may lie above a strip still drawn over it
-constexpr int kMaxCells = 1 << 20; // a road network wider than this gets coarser cells
+constexpr int kMaxCells = 1 << 20;  // cells at most: a wider road network gets coarser ones
 
 const Surface& hardRoad() {
   static const Surface road;
@@ -29,7 +29,9 @@ GroundSurfaces::GroundSurfaces(const Scene& scene) {
   for (SceneObject* o : scene.objectsInOrder())
     for (auto& p : o->parts()) {
       auto* road = dynamic_cast<const Road*>(p.get());
-      if (!road || !road->material || road->material->surface.name.empty() || !(road->width > 0)) continue;
+      if (!road || !road->material || road->material->surface.name.empty() || !(road->width > 0) ||
+          !std::isfinite(road->width))
+        continue;
       std::vector<Vec3> line;
       if (road->path) {
         for (int i = 0; i < road->path->count(); ++i) line.push_back(road->path->waypoint(i));
