@@ -62,6 +62,24 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
   g->overlay_ = UiOverlay::create(*g->window_, log, *g->images_, options.content, error);
   if (!g->overlay_) return nullptr;
   g->hud_ = std::make_unique<Hud>(*g->overlay_);
+  // Settings offer only window sizes the desktop has room for, and a size kept from a larger
+  // screen is brought down to one that fits (for this run; the file keeps its own until the
+  // player changes a setting). A screenshot's window stays as asked: its picture is fixed.
+  if (int aw = 0, ah = 0; options.screenshot.empty() && g->window_->usableArea(aw, ah)) {
+    Settings& settings = host.engine().settings();
+    settings.setDesktopArea({aw, ah});
+    PlayerSettings s = settings.current();
+    const auto fitted = fitWindowSize({s.width, s.height}, {aw, ah});
+    if (fitted != std::pair{s.width, s.height}) {
+      log.info("WINDOW", "a window of " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                             " does not fit the desktop's " + std::to_string(aw) + "x" + std::to_string(ah) + "; using " +
+                             std::to_string(fitted.first) + "x" + std::to_string(fitted.second));
+      s.width = fitted.first;
+      s.height = fitted.second;
+      settings.reset(s);
+      if (!s.fullscreen) g->window_->show({false, s.width, s.height});
+    }
+  }
   int w = 0, h = 0;
   g->window_->drawableSize(w, h);
   log.info("WINDOW", g->window_->description() + ", " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
