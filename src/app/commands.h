@@ -21,6 +21,7 @@ struct Options {
   std::string build = "bus";      // "bus" or "jeep"
   bool buildChosen = false;       // --build was given: the title screen is skipped
   bool headless = false;
+  bool verbose = false;           // --verbose: the scripts' debug lines on the terminal too
   std::optional<std::pair<int, int>> size;  // --size WxH: the window for this run
   bool fullscreen = false;        // --fullscreen: this run
   bool touch = false;             // --touch: the on-screen controls from the start

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   // What the game and the demo both take.
   auto windowOptions = [&](CLI::App* app) {
     app->add_flag("--headless", o.headless, "Run without a window or sound device");
+    app->add_flag("--verbose", o.verbose, "Also print the scripts' debug lines on the terminal (they always go to the log file)");
     app->add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
     app->add_option("--screenshot", screenshot,
                     "Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)");

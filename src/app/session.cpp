@@ -17,6 +17,7 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
   out.host = std::make_unique<Host>(HostOptions{.prefs = std::move(store), .registerGame = registerGame});
   Logger& log = out.host->log();
   log.setEcho(echo);
+  log.setEchoScriptLines(o.verbose);
   log.openFile(out.dataFolder / kLogFileName);
   // The store says once, in its own words, when progress cannot be saved and why.
   for (const auto& line : startLog.lines()) {

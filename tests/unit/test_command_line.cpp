@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "run_terminus.h"
@@ -55,6 +57,25 @@ TEST(CommandLine, ARelativeContentFolderIsTheSameFolderEverywhere) {
   RunResult r = runTerminus("check-content --content content", dir.path, "cd " + quoted(source.string()) + " &&");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("(no build)             scenes/demo.json"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, TheScriptsDebugLinesReachTheTerminalOnlyWithVerbose) {
+  // The bus menu's showroom writes a debug line every frame.
+  TempFolder dir;
+  const fs::path profile = dir.path / "profile";
+  RunResult quiet = runTerminus("--headless --build bus --frames 120 --profile " + quoted(profile.string()), dir.path);
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.out.find("LOG: "), std::string::npos) << quiet.out;
+  EXPECT_NE(quiet.out.find("SCENE: loaded 'BusMenu'"), std::string::npos) << "other lines are still said";
+  std::ifstream file(profile / "terminus.log");
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("LOG: 0\nLOG: the line above"), std::string::npos) << "the file has them, counted";
+
+  RunResult verbose =
+      runTerminus("--headless --build bus --frames 120 --verbose --profile " + quoted(profile.string()), dir.path);
+  ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+  EXPECT_NE(verbose.out.find("LOG: 0"), std::string::npos) << verbose.out;
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ Value readEngine(EngineValue which, const ReadContext& ctx) {
     case EngineValue::Frame: return e.clock().frame();
     case EngineValue::Links: return Value::List(e.links().opened());
     case EngineValue::LinkCount: return int64_t(e.links().opened().size());
-    case EngineValue::Log: return Value::List(e.debugLog().lines());
-    case EngineValue::LogCount: return int64_t(e.debugLog().lines().size());
+    case EngineValue::Log: return Value::List(e.debugLog().lines().begin(), e.debugLog().lines().end());
+    case EngineValue::LogCount: return int64_t(e.debugLog().written());
     case EngineValue::Faults: return contentFaults(ctx.log);
     case EngineValue::FaultCount: return int64_t(contentFaults(ctx.log).size());
     case EngineValue::GuideTarget:
