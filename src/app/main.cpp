@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     app->add_flag("--touch", o.touch, "Windowed: show the on-screen pedals and steering from the start");
   };
   windowOptions(&cli);
+  cli.add_option("--level", o.level,
+                 "Open this level of the --build flow (bus 1 to 20, jeep 1 to 12) as its menu button would, with the "
+                 "vehicle last picked (the first at start)")
+      ->check(kDecimal & CLI::Range(1, 999));
   cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene");
 
   auto* demo = cli.add_subcommand("demo", "The attract demo: real levels driven by the autopilot, in the window "
