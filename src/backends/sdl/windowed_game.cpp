@@ -7,6 +7,7 @@
 #include <ctime>
 #include <utility>
 
+#include "backends/sdl/focus_marks.h"
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/hud.h"
 #include "backends/sdl/input_bridge.h"
@@ -146,12 +147,14 @@ void WindowedGame::render() {
     const Camera* camera = cameraKit_ ? cameraKit_->activeCamera() : CameraKit::activeCameraIn(*scene);
     renderer_->draw(*scene, camera, drawList_, w, h);
     overlay_->draw(drawList_, w, h, input_->hoveredButton(), input_->heldButton());
+    if (!engine_.uiFocus().driving()) drawFocusRing(*overlay_, overlay_->items(), engine_.uiFocus().focused(), w, h);
     const bool driving = guidance_ && guidance_->player();
     input_->setTouch(options_.touch, driving, w, h);
     HudFrame hud{.guidance = guidance_, .camera = camera, .touch = input_.get(), .demo = bool(attractStep_)};
-    if (secondsNow() < hintUntil_) hud.hint = "Esc: back to the title";
+    if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause; from a game's menu, back to the title";
     hud_->draw(hud, w, h);
   }
+  if (asking_) drawQuestion(*overlay_, "Back to the title?", "Return: yes      Esc: no", w, h);
   int ww = 0, wh = 0;
   window_->windowSize(ww, wh);
   input_->setUi(&overlay_->items(), ww > 0 ? float(w) / float(ww) : 1.0f, wh > 0 ? float(h) / float(wh) : 1.0f,
@@ -193,9 +196,21 @@ bool WindowedGame::escape() {
     endAttract();
     return false;
   }
-  // The title screen's own script answers Escape there (it closes settings, or quits).
-  if (options_.flows && options_.flows->flow() == kTitleFlow) return false;
-  return !toTitle();
+  // On the title (or without one) Escape quits; in a game it asks before leaving for the title.
+  FlowScenes* flows = options_.flows;
+  if (!flows || flows->flow() == kTitleFlow || !flows->hasFlow(kTitleFlow)) return true;
+  asking_ = true;
+  input_->setAsking(true);
+  return false;
+}
+
+void WindowedGame::answerQuestion() {
+  if (!asking_) return;
+  auto answer = input_->takeAnswer();
+  if (!answer) return;
+  asking_ = false;
+  input_->setAsking(false);
+  if (*answer) toTitle();
 }
 
 void WindowedGame::applySettings() {
@@ -269,7 +284,10 @@ std::optional<std::string> WindowedGame::run() {
     things += renderer_->stats().things;
     seen += renderer_->stats().seen;
     saveRequestedScreenshot();
-    if (input_->takeEscape() && escape()) last = true;
+    // Escape that no back or pause button answered (engine/ui_focus.h) is the window's.
+    input_->takeEscape();
+    answerQuestion();
+    if (engine_.uiFocus().escapeUnanswered() && escape()) last = true;
     last = last || input_->quitRequested() || engine_.quitRequested() || (options_.frames > 0 && frame >= options_.frames);
     if (last && !options_.screenshot.empty() && !failed) {
       int w = 0, h = 0;
