@@ -78,10 +78,18 @@ const UiItem* moveFocus(const std::vector<const UiItem*>& order, const UiItem* f
   if (at == order.end()) return order.front();
   if (move == FocusMove::Next) return ++at == order.end() ? order.front() : *at;
   if (move == FocusMove::Previous) return at == order.begin() ? order.back() : *(at - 1);
-  // The nearest button whose centre lies that way, its distance along the move counting
-  // once and across it twice (so the button straight ahead wins over a nearer one aside).
+  // The nearest button whose centre lies that way. Buttons in line with this one (their
+  // extents across the move overlap by half the smaller one at least) come first, by their distance along it; then the
+  // others, the distance across counting twice (so a button ahead beats a nearer one aside).
+  const bool across_x = move == FocusMove::Up || move == FocusMove::Down;
   const float fx = centreX(*from), fy = centreY(*from);
+  auto overlaps = [&](const UiItem& o) {
+    const float a0 = across_x ? from->rect.x : from->rect.y, a1 = a0 + (across_x ? from->rect.w : from->rect.h);
+    const float b0 = across_x ? o.rect.x : o.rect.y, b1 = b0 + (across_x ? o.rect.w : o.rect.h);
+    return std::min(a1, b1) - std::max(a0, b0) >= 0.5f * std::min(a1 - a0, b1 - b0);
+  };
   const UiItem* best = nullptr;
+  bool bestInLine = false;
   float bestScore = std::numeric_limits<float>::max();
   for (const UiItem* other : order) {
     if (other == from) continue;
@@ -95,8 +103,13 @@ const UiItem* moveFocus(const std::vector<const UiItem*>& order, const UiItem* f
       default: break;
     }
     if (along <= 0.5f) continue;
-    const float score = along + 2 * std::fabs(across);
-    if (score < bestScore) bestScore = score, best = other;
+    const bool inLine = overlaps(*other);
+    const float score = inLine ? along : along + 2 * std::fabs(across);
+    if ((inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
+      best = other;
+      bestInLine = inLine;
+      bestScore = score;
+    }
   }
   return best ? best : from;
 }

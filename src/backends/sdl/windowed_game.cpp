@@ -151,7 +151,7 @@ void WindowedGame::render() {
     const bool driving = guidance_ && guidance_->player();
     input_->setTouch(options_.touch, driving, w, h);
     HudFrame hud{.guidance = guidance_, .camera = camera, .touch = input_.get(), .demo = bool(attractStep_)};
-    if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause; from a game's menu, back to the title";
+    if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause";
     hud_->draw(hud, w, h);
   }
   if (asking_) drawQuestion(*overlay_, "Back to the title?", "Return: yes      Esc: no", w, h);

@@ -105,6 +105,11 @@ Value readEngine(EngineValue which, const ReadContext& ctx) {
     case EngineValue::LogCount: return int64_t(e.debugLog().written());
     case EngineValue::Faults: return contentFaults(ctx.log);
     case EngineValue::FaultCount: return int64_t(contentFaults(ctx.log).size());
+    case EngineValue::Focused: {
+      Scene* sc = e.scene();
+      Part* part = sc && e.uiFocus().focused().valid() ? sc->part(e.uiFocus().focused()) : nullptr;
+      return part ? Value(part->object().path()) : Value();
+    }
     case EngineValue::GuideTarget:
     case EngineValue::GuideLabel:
     case EngineValue::GuideDistance:

@@ -21,6 +21,7 @@ const std::vector<NamedEngineValue> kEngineValues = {
     {"logCount", EngineValue::LogCount, "how many debug log lines the scripts wrote since the run started"},
     {"faults", EngineValue::Faults, "the content faults logged"},
     {"faultCount", EngineValue::FaultCount, "how many content faults were logged"},
+    {"focused", EngineValue::Focused, "the object of the button the menus' keyboard focus is on (none without one)"},
     {"guideTarget", EngineValue::GuideTarget, "the object of the guide marker the arrow points at (none without one)"},
     {"guideLabel", EngineValue::GuideLabel, "that marker's label"},
     {"guideDistance", EngineValue::GuideDistance, "metres from the player to that marker"},
