@@ -175,7 +175,11 @@ void UiFocus::frame(const Input& input) {
     else escapeUnanswered_ = true;
     return;
   }
-  if (driving_) return;  // the arrows and Space drive
+  // Driving, the arrows and Space are the vehicle's; Tab and Return still reach the level's
+  // own buttons.
+  const bool tab = move == FocusMove::Next || move == FocusMove::Previous;
+  if (driving_ && move && !tab) return;
+  if (driving_ && !move && !input.menuKeyDown(Key::Return)) return;
   if (move) {
     if (const UiItem* to = moveFocus(order, current, *move)) focused_ = to->part->handle();
     return;

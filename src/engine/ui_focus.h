@@ -20,9 +20,9 @@
 // bound to the handler "Pause".
 //
 // While a pause button can take the focus a level is being driven: the arrows and Space are
-// the vehicle's, and the focus neither moves nor presses (Escape still pauses). A veil
-// over the level (the pause or the complete panel) hides the pause button, and the menu keys
-// work again.
+// the vehicle's (Tab and Return still reach the level's own buttons, and Escape pauses). A
+// veil over the level (the pause or the complete panel) hides the pause button, and the
+// arrows and Space work on the panel again.
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -164,13 +164,19 @@ TEST_F(Focus, WhileALevelIsDrivenTheArrowsAreTheVehiclesAndEscapeOrStartPressIts
   panel.setActive(false);
   start();
 
-  EXPECT_EQ(after({SDLK_DOWN, SDLK_RIGHT, SDLK_SPACE, SDLK_RETURN}), "none");
-  EXPECT_TRUE(pressed.presses.empty()) << "the arrows, Space and Return drive";
+  EXPECT_EQ(after({SDLK_DOWN, SDLK_RIGHT, SDLK_SPACE}), "none");
+  EXPECT_TRUE(pressed.presses.empty()) << "the arrows and Space drive";
   EXPECT_TRUE(engine().uiFocus().driving());
   after({SDLK_ESCAPE});
   pad(SDL_CONTROLLER_BUTTON_START);
   frames(1);
   EXPECT_EQ(pressed.presses, (std::vector<std::string>{"pause", "pause"}));
+  // Tab still reaches the level's own buttons, and Return presses them; Space does not.
+  EXPECT_EQ(after({SDLK_TAB, SDLK_TAB}), "Restart");
+  EXPECT_EQ(after({SDLK_LEFT, SDLK_SPACE}), "Restart");
+  after({SDLK_RETURN});
+  EXPECT_EQ(pressed.presses, (std::vector<std::string>{"pause", "pause", "Restart"}));
+  pressed.presses.clear();
 
   // The pause panel's veil hides the pause button: the menu keys work again, and Escape
   // presses Resume.
@@ -182,7 +188,7 @@ TEST_F(Focus, WhileALevelIsDrivenTheArrowsAreTheVehiclesAndEscapeOrStartPressIts
   pad(SDL_CONTROLLER_BUTTON_A);
   frames(1);
   after({SDLK_ESCAPE});
-  EXPECT_EQ(pressed.presses, (std::vector<std::string>{"pause", "pause", "Resume", "Resume"}));
+  EXPECT_EQ(pressed.presses, (std::vector<std::string>{"Resume", "Resume"}));
 }
 
 TEST_F(Focus, TheArrowsMoveTheFocusWhateverTheyAreBoundTo) {

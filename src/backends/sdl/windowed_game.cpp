@@ -147,7 +147,7 @@ void WindowedGame::render() {
     const Camera* camera = cameraKit_ ? cameraKit_->activeCamera() : CameraKit::activeCameraIn(*scene);
     renderer_->draw(*scene, camera, drawList_, w, h);
     overlay_->draw(drawList_, w, h, input_->hoveredButton(), input_->heldButton());
-    if (!engine_.uiFocus().driving()) drawFocusRing(*overlay_, overlay_->items(), engine_.uiFocus().focused(), w, h);
+    drawFocusRing(*overlay_, overlay_->items(), engine_.uiFocus().focused(), w, h);
     const bool driving = guidance_ && guidance_->player();
     input_->setTouch(options_.touch, driving, w, h);
     HudFrame hud{.guidance = guidance_, .camera = camera, .touch = input_.get(), .demo = bool(attractStep_)};
