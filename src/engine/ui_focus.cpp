@@ -81,11 +81,11 @@ const UiItem* moveFocus(const std::vector<const UiItem*>& order, const UiItem* f
   // The nearest button whose centre lies that way. Buttons in line with this one (their
   // extents across the move overlap by half the smaller one at least) come first, by their distance along it; then the
   // others, the distance across counting twice (so a button ahead beats a nearer one aside).
-  const bool across_x = move == FocusMove::Up || move == FocusMove::Down;
+  const bool acrossX = move == FocusMove::Up || move == FocusMove::Down;
   const float fx = centreX(*from), fy = centreY(*from);
   auto overlaps = [&](const UiItem& o) {
-    const float a0 = across_x ? from->rect.x : from->rect.y, a1 = a0 + (across_x ? from->rect.w : from->rect.h);
-    const float b0 = across_x ? o.rect.x : o.rect.y, b1 = b0 + (across_x ? o.rect.w : o.rect.h);
+    const float a0 = acrossX ? from->rect.x : from->rect.y, a1 = a0 + (acrossX ? from->rect.w : from->rect.h);
+    const float b0 = acrossX ? o.rect.x : o.rect.y, b1 = b0 + (acrossX ? o.rect.w : o.rect.h);
     return std::min(a1, b1) - std::max(a0, b0) >= 0.5f * std::min(a1 - a0, b1 - b0);
   };
   const UiItem* best = nullptr;
