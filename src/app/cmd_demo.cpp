@@ -8,6 +8,10 @@
 // Windowed where there is a display, with a "DEMO" banner; any key, button or tap ends it
 // and the title screen opens; the levels start again from the first when they run out.
 // Headless otherwise (or with --headless), ending after the last level.
+//
+// The demo plays on a profile of its own, in memory: the player's saved progress is never
+// opened while it runs. Leaving it for the title hands over to the player's store at the
+// title's load.
 #include <cstdio>
 #include <algorithm>
 #include <deque>
@@ -304,7 +308,7 @@ int runDemo(const Options& o, const DemoLevels& levels) {
     return kUsage;
   }
   Session session;
-  if (openSession(o, session, false)) return kBadContent;
+  if (openSession(o, session, false, Profile::Demo)) return kBadContent;
   Host& host = *session.host;
   Engine& engine = host.engine();
   SceneLoader loader(engine, o.content);
@@ -332,7 +336,10 @@ int runDemo(const Options& o, const DemoLevels& levels) {
           driver.again();
           return true;
         },
-        [&] { attract = false; });
+        [&] {
+          attract = false;
+          if (session.demo) session.demo->handOverAtNextLoad();
+        });
     // The title screen opens when the demo is left; before that the first level loads.
     driver.step();
     auto failed = window->run();

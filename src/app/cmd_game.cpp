@@ -1,6 +1,7 @@
 // terminus (no command): the game. Windowed it opens on the title screen (content/builds/
 // title.json), where the player picks the bus or the jeep game; --build bus|jeep starts
-// that flow's first scene instead, and --scene FILE plays one scene file. Headless
+// that flow's first scene instead, --level N that flow's level N (as its menu button would
+// open it), and --scene FILE plays one scene file. Headless
 // (--headless) it plays the chosen flow. Windowed, no display or no usable OpenGL is exit
 // code 4, said once on stderr.
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "backends/sdl/windowed_game.h"
 #include "engine/flow_scenes.h"
 #include "engine/scene_loader.h"
+#include "game/level_entry.h"
 
 namespace terminus::app {
 
@@ -21,13 +23,48 @@ constexpr int kDefaultHeadlessFrames = 600;
 constexpr int kDefaultScreenshotFrames = 60;  // one second of game time at the fixed clock
 constexpr const char* kTitleFlow = "title";
 
+/// Level `number` of `entry`'s flow, loaded as the flow's menu button loads it: the level
+/// number in the shared value the level scene reads, then the flow's level scene.
+bool startLevel(Engine& engine, const LevelEntry& entry, int number) {
+  const auto* value = engine.registry().sharedValue(entry.levelValue);
+  if (value) value->set(int32_t(number));
+  engine.log().info("GAME", std::string(entry.flow) + " level " + std::to_string(number) + (value ? "" : " (its level number cannot be set)"));
+  return !engine.loadNow(LoadRequest{.kind = LoadRequest::Kind::Flow, .index = entry.levelScene, .name = std::string(entry.flow)});
+}
+
+/// The flow whose level scene `scene` (a --scene file) is, or null.
+const LevelEntry* levelSceneOf(const std::filesystem::path& scene, const std::filesystem::path& content,
+                               FlowScenes& flows) {
+  const std::filesystem::path file =
+      (scene.is_absolute() ? scene.lexically_relative(content) : scene).lexically_normal();
+  for (const LevelEntry& entry : levelEntries()) {
+    std::string error;
+    const BuildTable* build = flows.hasFlow(std::string(entry.flow)) ? flows.build(std::string(entry.flow), error) : nullptr;
+    const BuildTable::Entry* level = build ? build->at(entry.levelScene) : nullptr;
+    if (level && level->file.lexically_normal() == file) return &entry;
+  }
+  return nullptr;
+}
+
 /// The first scene: the --scene file, else the title screen (windowed, without --build,
-/// where the content has one), else the first scene of the chosen flow. False when it does
-/// not load; the error is logged.
+/// where the content has one), else the first scene of the chosen flow, or its --level.
+/// False when it does not load; the error is logged.
 bool startFirstScene(const Options& o, Engine& engine, Logger& log, const SceneLoader& loader, FlowScenes& flows,
                      bool title) {
   // Loads by index or name from here on resolve in the running flow's build, --scene or not.
   engine.setSceneSource(flows.source());
+  if (o.level > 0) {
+    const LevelEntry* entry = levelEntry(o.build);
+    return entry && startLevel(engine, *entry, o.level);
+  }
+  // A flow's level scene on its own would play no level (its level number is set by the
+  // menus): it plays the flow's first level, in its flow, so its buttons lead where they should.
+  if (!o.scene.empty()) {
+    if (const LevelEntry* entry = levelSceneOf(o.scene, o.content, flows)) {
+      log.info("CONTENT", o.scene.string() + " is the " + std::string(entry->flow) + " level scene: playing level 1");
+      return startLevel(engine, *entry, 1);
+    }
+  }
   if (o.scene.empty()) {
     const std::string flow = title && !o.buildChosen && flows.hasFlow(kTitleFlow) ? kTitleFlow : o.build;
     return !engine.loadNow(LoadRequest{.kind = LoadRequest::Kind::Flow, .index = 0, .name = flow});
@@ -133,6 +170,18 @@ int runGame(const Options& o) {
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr, "terminus: --screenshot needs the window; leave out --headless\n");
     return kUsage;
+  }
+  if (o.level > 0) {
+    const LevelEntry* entry = levelEntry(o.build);
+    if (!o.scene.empty()) {
+      std::fprintf(stderr, "terminus: --level plays a level of the --build flow; leave out --scene\n");
+      return kUsage;
+    }
+    if (!entry || o.level > entry->levels) {
+      std::fprintf(stderr, "terminus: --level %d: the %s game has levels 1 to %d\n", o.level, o.build.c_str(),
+                   entry ? entry->levels : 0);
+      return kUsage;
+    }
   }
   return o.headless ? runHeadless(o) : runWindowed(o);
 }

@@ -20,7 +20,9 @@ struct Options {
   std::string contentFrom;        // how it was found, for the log: "installed", "--content", ...
   std::string build = "bus";      // "bus" or "jeep"
   bool buildChosen = false;       // --build was given: the title screen is skipped
+  int level = 0;                  // --level N: that level of the flow, as its menu button opens it; 0: none
   bool headless = false;
+  bool verbose = false;           // --verbose: the scripts' debug lines on the terminal too
   std::optional<std::pair<int, int>> size;  // --size WxH: the window for this run
   bool fullscreen = false;        // --fullscreen: this run
   bool touch = false;             // --touch: the on-screen controls from the start

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   // What the game and the demo both take.
   auto windowOptions = [&](CLI::App* app) {
     app->add_flag("--headless", o.headless, "Run without a window or sound device");
+    app->add_flag("--verbose", o.verbose, "Also print the scripts' debug lines on the terminal (they always go to the log file)");
     app->add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
     app->add_option("--screenshot", screenshot,
                     "Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)");
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     app->add_flag("--touch", o.touch, "Windowed: show the on-screen pedals and steering from the start");
   };
   windowOptions(&cli);
+  cli.add_option("--level", o.level,
+                 "Open this level of the --build flow (bus 1 to 20, jeep 1 to 12) as its menu button would, with the "
+                 "vehicle last picked (the first at start)")
+      ->check(kDecimal & CLI::Range(1, 999));
   cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene");
 
   auto* demo = cli.add_subcommand("demo", "The attract demo: real levels driven by the autopilot, in the window "

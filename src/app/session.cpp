@@ -6,17 +6,33 @@
 
 namespace terminus::app {
 
-std::optional<std::string> openSession(const Options& o, Session& out, bool echo) {
+std::optional<std::string> openSession(const Options& o, Session& out, bool echo, Profile profile) {
   out.dataFolder = dataDir(o.profile);
   // The store reports while it opens, before the Host's log exists: collect those lines
   // and hand them on, so they reach the log file too.
   Logger startLog;
   startLog.setQuiet(true);
-  auto store = SqlitePrefsStore::open(out.dataFolder / kStoreFileName, startLog);
-  out.store = store.get();
+  std::unique_ptr<PrefsStore> store;
+  if (profile == Profile::Player) {
+    auto player = SqlitePrefsStore::open(out.dataFolder / kStoreFileName, startLog);
+    out.store = player.get();
+    store = std::move(player);
+  } else {
+    // The demo never opens the player's progress until it hands over to the player.
+    Session* session = &out;
+    auto demo = std::make_unique<HandoverPrefsStore>([session]() -> std::unique_ptr<PrefsStore> {
+      auto player = SqlitePrefsStore::open(session->dataFolder / kStoreFileName, session->host->log());
+      session->store = player.get();
+      return player;
+    });
+    out.demo = demo.get();
+    store = std::move(demo);
+    startLog.info("STORE", "the demo plays on a profile of its own, in memory: the saved progress is not touched");
+  }
   out.host = std::make_unique<Host>(HostOptions{.prefs = std::move(store), .registerGame = registerGame});
   Logger& log = out.host->log();
   log.setEcho(echo);
+  log.setEchoScriptLines(o.verbose);
   log.openFile(out.dataFolder / kLogFileName);
   // The store says once, in its own words, when progress cannot be saved and why.
   for (const auto& line : startLog.lines()) {
@@ -29,8 +45,11 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
     std::string message = colon == std::string::npos ? line : line.substr(colon + 2);
     log.write(level, module, message);
   }
-  SqlitePrefsStore* view = out.store;
-  out.host->engine().setCheckpoint([view] { view->checkpoint(); });
+  Session* session = &out;
+  out.host->engine().setCheckpoint([session] {
+    if (session->demo) session->demo->sceneLoading();
+    if (session->store) session->store->checkpoint();
+  });
   log.info("CONTENT", "content folder " + o.content.string() + " (" + o.contentFrom + ")");
   configureLinks(out.host->engine().links(), o.content, log);
   if (auto error = out.host->engine().assets().loadManifest(o.content / "assets.json")) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "engine/handover_prefs_store.h"
 #include "engine/host.h"
 #include "engine/sqlite_prefs_store.h"
 
@@ -21,13 +22,21 @@ namespace terminus::app {
 
 struct Session {
   std::filesystem::path dataFolder;
-  SqlitePrefsStore* store = nullptr;  // owned by the host
+  SqlitePrefsStore* store = nullptr;  // the player's, owned by the host (or by `demo`); null until opened
+  HandoverPrefsStore* demo = nullptr; // the demo's own profile, owned by the host; null for the game
   std::unique_ptr<Host> host;
+};
+
+/// Whose saved progress a session plays on.
+enum class Profile {
+  Player,  ///< the player's store in the profile folder
+  Demo,    ///< one of its own in memory; the player's is opened only once Session::demo hands over
 };
 
 /// Opens the store and the log under the profile folder, makes the Host with every kit and
 /// reads the content's asset manifest. On a bad manifest the error is logged and returned.
-std::optional<std::string> openSession(const Options& o, Session& out, bool echo);
+/// Session must stay where it is while the host runs.
+std::optional<std::string> openSession(const Options& o, Session& out, bool echo, Profile profile = Profile::Player);
 
 /// Windowed runs: the player's settings file read (and said where in the log), the
 /// command line's --size and --fullscreen on top for this run. A screenshot uses the

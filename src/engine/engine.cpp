@@ -31,6 +31,7 @@ std::unique_ptr<Scene> Engine::newScene(std::string name, int buildIndex) {
 void Engine::endScene() {
   FaultScope top(&faults_, nullptr, "scene end");
   scene_->end();
+  focus_.sceneEnded();
   for (auto* k : kits_) k->sceneEnding(*scene_);
   scheduler_.clear();
   scene_.reset();
@@ -48,6 +49,7 @@ void Engine::switchTo(std::unique_ptr<Scene> next) {
   FaultScope top(&faults_, nullptr, "scene start");
   reportLoadProgress("Starting the physics", 0.7);
   for (auto* k : kits_) k->sceneStarted(*scene_);
+  focus_.sceneStarted(*scene_);
   reportLoadProgress("Waking the scene", 0.85);
   scene_->start();
   scene_->runBeginPhase();
@@ -84,12 +86,13 @@ void Engine::frame(double unscaledSeconds) {
   if (!scene_) return;
   Scene& sc = *scene_;
 
-  // 2. Input, then UI presses in the order they came.
+  // 2. Input, then UI presses in the order they came, then the menu keys (the focus).
   input_.beginFrame();
   if (inputPoll_) inputPoll_(*this);
   std::vector<std::function<void()>> actions;
   actions.swap(uiActions_);
   for (auto& a : actions) callHook(nullptr, "button", a);
+  focus_.frame(input_);
 
   // 3. Fixed physics steps of game time; none while the game is frozen. The frame's
   // scaled time was fixed in step 1: a pause pressed in step 2 applies from next frame.

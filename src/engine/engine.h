@@ -2,7 +2,7 @@
 // Engine: runs one scene at a time through the frame, in the one order that nothing
 // else re-orders:
 //
-//   1 clock   2 input and UI presses   3 fixed physics steps (kits)   4 begin phase
+//   1 clock   2 input, UI presses and the menus' focus keys   3 fixed physics steps (kits)   4 begin phase
 //   5 onFrame   6 due sequence runs and delayed calls   7 onAfterFrame   8 kits update
 //   9 requested scene load   (10 render and sound: the windowed backend, after frame())
 //
@@ -19,6 +19,7 @@
 #include "engine/kit.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine/ui_focus.h"
 #include "platform/registry.h"
 #include "engine/scheduler.h"
 #include "platform/runtime.h"
@@ -54,6 +55,8 @@ class Engine : public Runtime {
   Scene* scene() { return scene_.get(); }
   /// The player's settings (window, volumes, keys): engine-wide, like the time scale.
   Settings& settings() { return settings_; }
+  /// The menus' keyboard and gamepad focus (run in step 2, after the clicks).
+  const UiFocus& uiFocus() const { return focus_; }
 
   /// Someone asked to end the game (the title's Quit); the backend stops after this frame.
   void requestQuit() { quitRequested_ = true; }
@@ -126,6 +129,7 @@ class Engine : public Runtime {
   std::function<void(Engine&)> inputPoll_;
   LoadProgress loadProgress_;
   Settings settings_;
+  UiFocus focus_;
   std::vector<std::function<void()>> uiActions_;
   std::optional<LoadRequest> pendingLoad_;
   Nanos accumulator_ = 0;

@@ -5,6 +5,10 @@
 
 namespace terminus {
 
+namespace {
+constexpr std::string_view kScriptModule = "LOG";  // the scripts' debug log, echoed by the engine
+}  // namespace
+
 Logger::~Logger() {
   sayRepeats();
   if (file_) std::fclose(file_);
@@ -18,27 +22,27 @@ void Logger::write(LogLevel level, std::string_view module, std::string_view mes
   line += module;
   line += ": ";
   line += message;
-  lines_.push_back(line);
+  lines_.push(line);
   if (repeats_ >= 0 && level == lastLevel_ && line == last_) {
     ++repeats_;
     return;
   }
   sayRepeats();
-  emit(level, line);
+  emit(level, module, line);
   last_ = std::move(line);
   lastModule_ = module;
   lastLevel_ = level;
   repeats_ = 0;
 }
 
-void Logger::emit(LogLevel level, const std::string& line) {
+void Logger::emit(LogLevel level, std::string_view module, const std::string& line) {
   if (file_) {
     std::fprintf(file_, "%s\n", line.c_str());
     std::fflush(file_);
   }
   if (level != LogLevel::Info && !quiet_) {
     std::fprintf(stderr, "%s\n", line.c_str());
-  } else if (level == LogLevel::Info && echo_) {
+  } else if (level == LogLevel::Info && echo_ && (echoScript_ || module != kScriptModule)) {
     std::printf("%s\n", line.c_str());
   }
 }
@@ -46,7 +50,7 @@ void Logger::emit(LogLevel level, const std::string& line) {
 void Logger::sayRepeats() {
   if (repeats_ > 0) {
     std::string prefix = lastLevel_ == LogLevel::Warning ? "WARNING " : lastLevel_ == LogLevel::Error ? "ERROR " : "";
-    emit(lastLevel_, prefix + lastModule_ + ": the line above " + std::to_string(repeats_) +
+    emit(lastLevel_, lastModule_, prefix + lastModule_ + ": the line above " + std::to_string(repeats_) +
                          (repeats_ == 1 ? " more time" : " more times"));
   }
   repeats_ = 0;

@@ -6,13 +6,19 @@
 // The file and the terminal get a line the same as the one before only once: the repeats
 // are counted and said in one line ("LOG: the line above 599 more times") when another
 // line comes, the file changes or the log closes. A script that logs every frame would
-// otherwise write sixty lines a second. Memory keeps every line as written.
+// otherwise write sixty lines a second. Memory keeps the last LineRing::kKeptLines lines as
+// written, each one, and counts them all (written()).
+//
+// Lines of the scripts' debug log (module "LOG") reach the terminal only when asked for
+// (setEchoScriptLines: --verbose); they always go to the file.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/line_ring.h"
 
 namespace terminus {
 
@@ -38,15 +44,21 @@ class Logger {
   bool openFile(const std::filesystem::path& file);
   /// Info lines to stdout too (the demo and the windowed game).
   void setEcho(bool on) { echo_ = on; }
+  /// The scripts' debug lines ("LOG: ...") on the terminal too (--verbose); off by default.
+  void setEchoScriptLines(bool on) { echoScript_ = on; }
   /// Keep warnings and errors off stderr (tests that provoke them on purpose).
   void setQuiet(bool on) { quiet_ = on; }
-  const std::vector<std::string>& lines() const { return lines_; }
+  /// The kept lines, oldest first.
+  const std::deque<std::string>& lines() const { return lines_.lines(); }
+  /// Lines written since the start, kept or not; at() reads one by that count.
+  size_t written() const { return lines_.written(); }
+  const std::string* at(size_t number) const { return lines_.at(number); }
 
  private:
-  void emit(LogLevel level, const std::string& line);
+  void emit(LogLevel level, std::string_view module, const std::string& line);
   void sayRepeats();
 
-  std::vector<std::string> lines_;
+  LineRing lines_;
   std::FILE* file_ = nullptr;
   // The last line the file and the terminal got, and how often it came again since.
   std::string last_;
@@ -54,6 +66,7 @@ class Logger {
   LogLevel lastLevel_ = LogLevel::Info;
   long repeats_ = 0;
   bool echo_ = false;
+  bool echoScript_ = false;
   bool quiet_ = false;
 };
 

@@ -82,6 +82,31 @@ std::optional<std::pair<int, int>> parseWindowSize(std::string_view text, std::s
   return std::make_pair(w, h);
 }
 
+std::vector<std::pair<int, int>> windowSizesFitting(DesktopArea area) {
+  std::vector<std::pair<int, int>> out;
+  for (auto size : kWindowSizes)
+    if (area.fits(size.first, size.second)) out.push_back(size);
+  if (out.empty())
+    out.push_back(*std::min_element(kWindowSizes.begin(), kWindowSizes.end(),
+                                    [](auto a, auto b) { return a.first * a.second < b.first * b.second; }));
+  return out;
+}
+
+std::pair<int, int> fitWindowSize(std::pair<int, int> size, DesktopArea area) {
+  if (area.fits(size.first, size.second)) return size;
+  auto fitting = windowSizesFitting(area);
+  return *std::max_element(fitting.begin(), fitting.end(),
+                           [](auto a, auto b) { return a.first * a.second < b.first * b.second; });
+}
+
+int volumePercent(float volume) {
+  return std::isfinite(volume) ? int(std::lround(std::clamp(volume, 0.0f, 1.0f) * 100)) : 100;
+}
+
+namespace {
+float fromPercent(int percent) { return float(percent) / 100.0f; }
+}  // namespace
+
 fs::path settingsFile() {
   fs::path base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
@@ -102,7 +127,10 @@ std::string settingsJson(const PlayerSettings& s) {
   json doc = {
       {"fullscreen", s.fullscreen},
       {"window", {{"width", s.width}, {"height", s.height}}},
-      {"volume", {{"master", s.masterVolume}, {"music", s.musicVolume}, {"effects", s.effectsVolume}}},
+      {"volume",
+       {{"master", volumePercent(s.masterVolume)},
+        {"music", volumePercent(s.musicVolume)},
+        {"effects", volumePercent(s.effectsVolume)}}},
       {"keys", keys},
   };
   return doc.dump(2) + "\n";
@@ -145,9 +173,16 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
     for (auto [key, to] : {std::pair{"master", &s.masterVolume}, {"music", &s.musicVolume}, {"effects", &s.effectsVolume}}) {
       auto n = v->find(key);
       if (n == v->end()) continue;
-      if (!n->is_number() || !std::isfinite(n->get<double>()) || n->get<double>() < 0 || n->get<double>() > 1)
-        return fail(std::string("volume.") + key + ": expected a number from 0 to 1");
-      *to = n->get<float>();
+      // A whole number is a percentage; a fraction from 0 to 1 (0.8) is how older versions
+      // wrote it, and is read to the nearest percent.
+      if (n->is_number_integer() && n->get<int64_t>() >= 0 && n->get<int64_t>() <= 100) {
+        *to = fromPercent(int(n->get<int64_t>()));
+      } else if (n->is_number_float() && std::isfinite(n->get<double>()) && n->get<double>() >= 0 &&
+                 n->get<double>() <= 1) {
+        *to = fromPercent(int(std::lround(n->get<double>() * 100)));
+      } else {
+        return fail(std::string("volume.") + key + ": expected a whole percentage from 0 to 100");
+      }
     }
   }
   if (auto k = doc.find("keys"); k != doc.end()) {
@@ -275,8 +310,7 @@ void Settings::reset(const PlayerSettings& s) {
 void Settings::change(const std::function<void(PlayerSettings&)>& edit) {
   PlayerSettings next = current_;
   edit(next);
-  for (float* v : {&next.masterVolume, &next.musicVolume, &next.effectsVolume})
-    *v = std::isfinite(*v) ? std::clamp(*v, 0.0f, 1.0f) : 1.0f;
+  for (float* v : {&next.masterVolume, &next.musicVolume, &next.effectsVolume}) *v = fromPercent(volumePercent(*v));
   next.width = std::clamp(next.width, kMinWindowWidth, kMaxWindowWidth);
   next.height = std::clamp(next.height, kMinWindowHeight, kMaxWindowHeight);
   if (next == current_) return;

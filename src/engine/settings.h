@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/input.h"
 
@@ -61,16 +62,32 @@ inline constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
 struct PlayerSettings {
   bool fullscreen = false;
   int width = 1280, height = 720;  ///< the window's size in screen units when not fullscreen
-  float masterVolume = 1;          ///< 0 to 1, times the scripts' own master volume
-  float musicVolume = 0.8f;        ///< 0 to 1, for clips the manifest marks as music
-  float effectsVolume = 1;         ///< 0 to 1, for every other clip
+  // Volumes are 0 to 1 in whole hundredths (the file keeps percentages).
+  float masterVolume = 1;          ///< times the scripts' own master volume
+  float musicVolume = 0.8f;        ///< for clips the manifest marks as music
+  float effectsVolume = 1;         ///< for every other clip
   KeyMap keys;
   bool operator==(const PlayerSettings&) const = default;
 };
 
-/// The window sizes the settings screen steps through.
+/// The window sizes the settings screen steps through, those that fit the desktop.
 inline constexpr std::array<std::pair<int, int>, 5> kWindowSizes{
     {{1280, 720}, {1600, 900}, {1920, 1080}, {960, 540}, {1024, 576}}};
+
+/// The desktop's usable area in screen units (without panels and docks); 0 x 0: not known
+/// (headless, tests), and then every size fits.
+struct DesktopArea {
+  int width = 0, height = 0;
+  bool fits(int w, int h) const { return width <= 0 || height <= 0 || (w <= width && h <= height); }
+};
+/// kWindowSizes that fit `area`, in their order; the smallest of them when none does.
+std::vector<std::pair<int, int>> windowSizesFitting(DesktopArea area);
+/// `size` when it fits `area`, else the largest of kWindowSizes that does (the smallest
+/// when none does).
+std::pair<int, int> fitWindowSize(std::pair<int, int> size, DesktopArea area);
+
+/// A volume as the file keeps it: a whole percentage, 0 to 100.
+int volumePercent(float volume);
 
 /// "1280x720" into a size within the bounds above; decimal digits only. Nothing and `error`
 /// saying what was wrong otherwise.
@@ -117,6 +134,10 @@ class Settings {
   const std::filesystem::path& saveFolder() const { return saveFolder_; }
   /// Replaces the settings (start-up, the command line) without saving them.
   void reset(const PlayerSettings& s);
+  /// The desktop the window is on (the windowed backend says; the settings screen offers
+  /// only sizes that fit it).
+  void setDesktopArea(DesktopArea area) { desktop_ = area; }
+  DesktopArea desktopArea() const { return desktop_; }
   /// Changes them and saves at once; a failed save is logged once per run and the change
   /// still holds for this run.
   void change(const std::function<void(PlayerSettings&)>& edit);
@@ -133,6 +154,7 @@ class Settings {
   std::filesystem::path file_, saveFolder_;
   Logger* log_ = nullptr;
   std::optional<Action> awaiting_;
+  DesktopArea desktop_;
   uint64_t serial_ = 0;
   bool saveWarned_ = false;
 };

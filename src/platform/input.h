@@ -23,18 +23,30 @@ class Input {
   bool keyDown(Key k) const { return down_.count(int(k)) != 0; }
   /// True while the key is held.
   bool keyHeld(Key k) const { return held_.count(int(k)) != 0; }
+  /// True during the frame in which the key went down as the player pressed it, whatever
+  /// the key bindings made of it (menus read these: the arrows move the focus even when the
+  /// throttle was bound to another key), or as the gamepad's menu buttons stand for it.
+  bool menuKeyDown(Key k) const { return menuDown_.count(int(k)) != 0; }
 
   // Backends and the play-test runner: step 2 of the frame.
-  void beginFrame() { down_.clear(); }
+  void beginFrame() {
+    down_.clear();
+    menuDown_.clear();
+  }
+  /// The key goes down (for scripts and for menus).
   void press(Key k) {
     down_.insert(int(k));
     held_.insert(int(k));
+    menuDown_.insert(int(k));
   }
+  /// For menus only: the key the player pressed before the bindings, or a gamepad's button.
+  void pressForMenus(Key k) { menuDown_.insert(int(k)); }
   void release(Key k) { held_.erase(int(k)); }
 
  private:
   std::unordered_set<int> down_;
   std::unordered_set<int> held_;
+  std::unordered_set<int> menuDown_;
 };
 
 }  // namespace terminus

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "platform/debug_log.h"
 #include "temp_folder.h"
 
 namespace terminus {
@@ -82,6 +83,30 @@ TEST(LogFile, TheFirstLineInANewFileIsWrittenEvenWhenItRepeatsTheLast) {
   log.info("LOG", "0");
   EXPECT_EQ(readText(dir.path / "a.log"), "LOG: 0\nLOG: the line above 1 more time\n");
   EXPECT_EQ(readText(dir.path / "b.log"), "LOG: 0\n");
+}
+
+TEST(LogMemory, TheLastLinesAreKeptAndEveryLineIsCountedByItsNumberFromTheStart) {
+  DebugLog debug;
+  Logger log;
+  log.setQuiet(true);
+  const size_t total = LineRing::kKeptLines + 5;
+  for (size_t i = 0; i < total; ++i) {
+    debug.write(std::to_string(i));
+    log.error("SCENE", std::to_string(i));
+  }
+  EXPECT_EQ(debug.written(), total);
+  ASSERT_EQ(debug.lines().size(), LineRing::kKeptLines);
+  EXPECT_EQ(debug.lines().front(), "5");
+  EXPECT_EQ(debug.lines().back(), std::to_string(total - 1));
+
+  EXPECT_EQ(log.written(), total);
+  EXPECT_EQ(log.lines().size(), LineRing::kKeptLines);
+  EXPECT_EQ(log.at(4), nullptr) << "dropped";
+  ASSERT_NE(log.at(5), nullptr);
+  EXPECT_EQ(*log.at(5), "ERROR SCENE: 5");
+  ASSERT_NE(log.at(total - 1), nullptr);
+  EXPECT_EQ(*log.at(total - 1), "ERROR SCENE: " + std::to_string(total - 1));
+  EXPECT_EQ(log.at(total), nullptr) << "not written yet";
 }
 
 }  // namespace

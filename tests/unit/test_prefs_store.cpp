@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/data_dir.h"
+#include "engine/handover_prefs_store.h"
 #include "engine/sqlite_prefs_store.h"
 #include "faulty_vfs.h"
 #include "state/saved_keys.h"
@@ -88,6 +89,34 @@ TEST_F(StoreTest, KeysAreJustTextAndValuesAreFull32BitIntegers) {
   EXPECT_EQ((std::map<std::string, int32_t>(all.begin(), all.end())), expected);
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
   EXPECT_EQ(troubleLines(log), 0);
+}
+
+TEST(HandoverStore, TheDemosValuesStayInMemoryAndThePlayersStoreOpensOnlyAtTheLoadAfterTheHandOver) {
+  int opened = 0;
+  MemoryPrefsStore* player = nullptr;
+  HandoverPrefsStore store([&]() -> std::unique_ptr<PrefsStore> {
+    ++opened;
+    auto p = std::make_unique<MemoryPrefsStore>();
+    p->set("TotalCoins", 60);
+    player = p.get();
+    return p;
+  });
+  store.set("TotalCoins", 390);
+  store.sceneLoading();  // a load of the demo's own: nothing changes hands
+  EXPECT_EQ(opened, 0) << "the player's store is not even opened";
+  EXPECT_EQ(store.get("TotalCoins"), 390);
+
+  store.handOverAtNextLoad();
+  store.set("TotalCoins", 400);  // the level ending still saves into the demo's values
+  EXPECT_EQ(opened, 0);
+  store.sceneLoading();
+  ASSERT_EQ(opened, 1);
+  EXPECT_EQ(store.get("TotalCoins"), 60) << "the title reads the player's own progress";
+  store.set("UnLockedLevelsCity", 2);
+  EXPECT_EQ(player->get("UnLockedLevelsCity"), 2);
+  EXPECT_EQ(store.demoValues().get("TotalCoins"), 400);
+  store.sceneLoading();
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(StoreTest, ClearRemovesEverythingForGood) {

@@ -157,6 +157,52 @@ TEST(GameOnADamagedProfile, ReachesItsMenuKeepsTheDamageAsideAndSaysSo) {
   });
 }
 
+TEST(DemoOnAPlayersProfile, LeavesEverySavedKeyByteForByte) {
+  // The demo plays bus and jeep levels to their complete panels, which open levels, add
+  // coins and pick vehicles: none of it may reach the player's store, headless or windowed.
+  struct Case {
+    const char* name;
+    std::string args;
+    bool toTheEnd;  // both levels played to their complete panels
+  };
+  const Case cases[] = {
+      {"headless", "demo --headless --levels 1", true},
+      // Rendering is slow on a machine without a GPU: two seconds of the first level.
+      {"in a window", "demo --levels 1 --frames 120 --size 640x360", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root;
+    const fs::path profile = root.path / "profile", file = profile / "progress.db";
+    fs::create_directories(profile);
+    makeStore(file, kProgress);
+    auto before = snapshot(profile);
+    const fs::path runtime = root.path / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    RunResult r = runTerminus(c.args + " --profile " + quoted(profile.string()), root.path,
+                              "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                              "XDG_RUNTIME_DIR=" + quoted(runtime.string()) +
+                                  " XDG_CONFIG_HOME=" + quoted((root.path / "config").string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("demo: bus level 1: started"), std::string::npos) << r.out;
+    if (c.toTheEnd) {
+      EXPECT_NE(r.out.find("demo: bus level 1: complete"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("demo: jeep level 1: complete"), std::string::npos) << r.out;
+    }
+    auto after = snapshot(profile);
+    const std::string log = after["terminus.log"];
+    EXPECT_NE(log.find("the demo plays on a profile of its own"), std::string::npos) << log;
+    before.erase("terminus.log");
+    after.erase("terminus.log");
+    EXPECT_TRUE(before == after) << "the store's files are as they were";
+    Logger quiet;
+    quiet.setQuiet(true);
+    auto store = SqlitePrefsStore::open(file, quiet);
+    for (const auto& [key, value] : kProgress) EXPECT_EQ(store->get(key), value) << key;
+  }
+}
+
 TEST(GameCommandLine, AnEmptyProfileIsRefusedAndTouchesNoDataFolder) {
   TempDir scratch;
   const fs::path home = scratch.path / "home", xdg = scratch.path / "xdg";

@@ -534,7 +534,7 @@ TEST(SceneContent, EveryBuildSceneLoads) {
 
 TEST(SceneContent, TheDemoSceneExamplePlaysItsRouteAndKeepsItsCountInTheProfile) {
   TempContent dir;
-  std::string args = "--headless --scene scenes/demo.json --frames 720 --profile '" +
+  std::string args = "--headless --verbose --scene scenes/demo.json --frames 720 --profile '" +
                      (dir.content().parent_path() / "profile").string() + "'";
   ProcessResult first = runTerminus(args);
   ASSERT_EQ(first.status, 0) << first.out;

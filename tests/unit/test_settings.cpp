@@ -9,7 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/flow_scenes.h"
+#include "engine/host.h"
+#include "engine/scene_loader.h"
 #include "engine/settings.h"
+#include "game/register_game.h"
+#include "platform/ui_button.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +100,8 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
   };
   const Case cases[] = {
       {"not JSON", "{\"fullscreen\": tru", "not a JSON object"},
-      {"a volume out of range", "{\"volume\": {\"music\": 3}}", "volume.music"},
+      {"a volume out of range", "{\"volume\": {\"music\": 130}}", "volume.music"},
+      {"a fraction above 1", "{\"volume\": {\"music\": 1.5}}", "volume.music"},
       {"a window too small", "{\"window\": {\"width\": 10, \"height\": 720}}", "window.width"},
       {"an unknown key name", "{\"keys\": {\"throttle\": \"F13\"}}", "keys.throttle"},
       {"Escape bound", "{\"keys\": {\"brake\": \"Escape\"}}", "keys.brake"},
@@ -193,6 +199,79 @@ TEST(Settings, ChangesAreSavedAtOnceAndTheAwaitedKeyIsBound) {
   live.awaitKey(Action::Handbrake);
   EXPECT_TRUE(live.takeKey(Key::B));
   EXPECT_EQ(loadSettings(file).settings.keys.of(Action::Handbrake), Key::B);
+}
+
+TEST(Settings, VolumesAreKeptAsWholePercentagesAndOlderFractionsAreRead) {
+  TempFolder dir;
+  const fs::path file = dir.path / "settings.json";
+  ASSERT_FALSE(saveSettings(file, PlayerSettings{}));
+  const std::string text = readAll(file);
+  EXPECT_NE(text.find("\"music\": 80"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"master\": 100"), std::string::npos) << text;
+  EXPECT_EQ(text.find('.'), std::string::npos) << "no fractions in the file: " << text;
+
+  // What an older version wrote: the float's own digits.
+  std::ofstream(file) << R"({"volume": {"master": 1.0, "music": 0.800000011920929, "effects": 0.0}})";
+  SettingsLoad old = loadSettings(file);
+  ASSERT_FALSE(old.problem) << *old.problem;
+  EXPECT_EQ(old.settings.musicVolume, 0.8f);
+  EXPECT_EQ(old.settings.masterVolume, 1.0f);
+  EXPECT_EQ(old.settings.effectsVolume, 0.0f);
+  std::ofstream(file) << R"({"volume": {"master": 35, "music": 0, "effects": 100}})";
+  SettingsLoad now = loadSettings(file);
+  ASSERT_FALSE(now.problem) << *now.problem;
+  EXPECT_EQ(now.settings.masterVolume, 0.35f);
+  EXPECT_EQ(now.settings.musicVolume, 0.0f);
+
+  // A change lands on a whole percent, and so does the file.
+  Settings live;
+  live.attachFile(file, dir.path, nullptr);
+  live.change([](PlayerSettings& s) { s.effectsVolume = 0.1234f; });
+  EXPECT_EQ(live.current().effectsVolume, 0.12f);
+  EXPECT_NE(readAll(file).find("\"effects\": 12"), std::string::npos) << readAll(file);
+}
+
+TEST(Settings, OnlyWindowSizesTheDesktopFitsAreOffered) {
+  using Size = std::pair<int, int>;
+  struct Case {
+    DesktopArea area;
+    std::vector<Size> offered;
+    Size start, reduced;  // a size at start, and what it becomes on that desktop
+  };
+  const Case cases[] = {
+      {{0, 0}, {kWindowSizes.begin(), kWindowSizes.end()}, {1920, 1080}, {1920, 1080}},
+      {{1280, 720}, {{1280, 720}, {960, 540}, {1024, 576}}, {1600, 900}, {1280, 720}},
+      {{1280, 680}, {{960, 540}, {1024, 576}}, {1280, 720}, {1024, 576}},
+      {{1600, 1200}, {{1280, 720}, {1600, 900}, {960, 540}, {1024, 576}}, {1600, 900}, {1600, 900}},
+      {{800, 500}, {{960, 540}}, {1280, 720}, {960, 540}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.area.width) + "x" + std::to_string(c.area.height));
+    EXPECT_EQ(windowSizesFitting(c.area), c.offered);
+    EXPECT_EQ(fitWindowSize(c.start, c.area), c.reduced);
+  }
+
+  // The settings screen's "Next size" on a 1280x720 desktop: never the 1600x900 that would
+  // put its Back button off the screen.
+  Host host{HostOptions{.registerGame = registerGame}};
+  host.log().setQuiet(true);
+  Engine& engine = host.engine();
+  ASSERT_FALSE(engine.assets().loadManifest(fs::path(TERMINUS_SOURCE_CONTENT) / "assets.json"));
+  SceneLoader loader(engine, TERMINUS_SOURCE_CONTENT);
+  FlowScenes flows(loader, "title");
+  engine.setSceneSource(flows.source());
+  ASSERT_FALSE(engine.loadNow(LoadRequest{.kind = LoadRequest::Kind::Flow, .index = 0, .name = "title"}));
+  engine.settings().setDesktopArea({1280, 720});
+  engine.scene()->find("Canvas/SettingsPanel")->setActive(true);
+  auto* next = engine.scene()->find("Canvas/SettingsPanel/WindowSize")->tryPart<UiButton>();
+  ASSERT_TRUE(next);
+  std::vector<Size> seen;
+  for (int i = 0; i < 4; ++i) {
+    engine.queueUiAction([next] { EXPECT_FALSE(next->press()); });
+    engine.frame(1.0 / 60);
+    seen.push_back({engine.settings().current().width, engine.settings().current().height});
+  }
+  EXPECT_EQ(seen, (std::vector<Size>{{960, 540}, {1024, 576}, {1280, 720}, {960, 540}}));
 }
 
 }  // namespace

@@ -169,6 +169,15 @@ void GlWindow::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableS
 
 void GlWindow::windowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
+bool GlWindow::usableArea(int& width, int& height) const {
+  SDL_Rect r{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+  width = r.w;
+  height = r.h;
+  return true;
+}
+
 void GlWindow::show(const Placement& p) {
   if (p.fullscreen) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -47,6 +47,9 @@ class GlWindow {
   void drawableSize(int& width, int& height) const;
   /// Size of the window in screen units (what mouse coordinates count in).
   void windowSize(int& width, int& height) const;
+  /// The usable area of the display the window is on (without panels and docks), in
+  /// screen units; false when SDL cannot tell.
+  bool usableArea(int& width, int& height) const;
   /// Fullscreen on the desktop's own resolution, or a window of this size.
   struct Placement {
     bool fullscreen = false;

@@ -115,6 +115,12 @@ void InputBridge::key(const SDL_KeyboardEvent& e) {
     if (e.keysym.sym == SDLK_F12) screenshotAsked_ = true;
   }
   auto physical = keyFromSdl(e.keysym.sym);
+  // A question of the window's takes the keys that answer it, and every other press.
+  if (down && asking_) {
+    if (physical == Key::Return || physical == Key::Space || physical == Key::Y) answer_ = true;
+    if (physical == Key::Escape || physical == Key::N || physical == Key::Backspace) answer_ = false;
+    return;
+  }
   // The settings screen waiting for a binding takes the next key for itself.
   if (down && physical && settings_ && settings_->awaitingKey()) {
     settings_->takeKey(*physical);
@@ -133,6 +139,7 @@ void InputBridge::key(const SDL_KeyboardEvent& e) {
     return;
   }
   if (!physical) return;
+  engine_.input().pressForMenus(*physical);
   auto game = keyMap_.translate(*physical);
   if (!game) return;
   keyboardHeld_[e.keysym.sym] = *game;
@@ -232,6 +239,7 @@ void InputBridge::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) break;
       anyPress_ = true;
+      if (asking_) break;  // the question is answered by keys
       // A finger on a pedal is not also a click on whatever UI lies under it.
       if (e.button.which == SDL_TOUCH_MOUSEID && touchShown_ &&
           zoneAt((float(e.button.x) + 0.5f) * unitX_, (float(e.button.y) + 0.5f) * unitY_) >= 0)
@@ -285,7 +293,17 @@ void InputBridge::handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (e.type == SDL_CONTROLLERBUTTONDOWN) anyPress_ = true;
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        anyPress_ = true;
+        const uint8_t b = e.cbutton.button;
+        const bool no = b == SDL_CONTROLLER_BUTTON_B || b == SDL_CONTROLLER_BUTTON_START;
+        if (asking_) {
+          if (b == SDL_CONTROLLER_BUTTON_A) answer_ = true;
+          if (no) answer_ = false;
+          break;
+        }
+        if (no) engine_.input().pressForMenus(Key::Escape);
+      }
       for (const PadEntry& p : kPadButtonKeys)
         if (p.button == e.cbutton.button) hold(p.key, kPadButtons, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;

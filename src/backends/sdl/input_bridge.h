@@ -9,7 +9,11 @@
 //   gamepad    the left stick and the D-pad steer (Left/Right) and the D-pad's up and down
 //              are Up/Down, the right trigger is Up (throttle), the left trigger Down
 //              (brake, then reverse), A is Space (the handbrake): the same held keys the
-//              player's vehicle input reads, so keyboard and pad work side by side
+//              player's vehicle input reads, so keyboard and pad work side by side. In the
+//              menus (engine/ui_focus.h) the D-pad moves the focus and A presses; B and
+//              Start are Escape there (back, or the level's pause)
+//   menus      every key pressed also reaches the menus as pressed, before the bindings
+//              (Input::menuKeyDown)
 //   key map    the player's bindings (engine/settings.h, KeyMap) turn the keys pressed into
 //              the keys the scripts read; while the settings screen waits for a key, the
 //              next one pressed is bound instead and reaches no script
@@ -17,8 +21,10 @@
 //              touched the screen (or from the start with --touch) while a vehicle is
 //              driven: each finger holds the key of the zone it is on
 //   quitting   closing the window ends the game after the frame in progress; Escape is
-//              asked for once per press (the window goes back to the title, or quits
-//              there), and still reaches the scripts in its frame
+//              asked for once per press, and still reaches the scripts in its frame
+//   a question while the window asks one (back to the title?), keys and pad buttons answer
+//              it and reach nothing else: Return, Space, Y or A say yes, Escape, N,
+//              Backspace, B or Start no
 //   F12        asks the window for a screenshot of the frame in progress
 //
 // Losing the window's focus lets go of every held key and marks the bridge unfocused
@@ -26,6 +32,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -79,6 +86,12 @@ class InputBridge {
   const Part* heldButton() const;
 
   bool quitRequested() const { return quit_; }
+  /// The window asks the player a yes-or-no question (null: none); the answer, once given.
+  void setAsking(bool asking) {
+    asking_ = asking;
+    answer_.reset();
+  }
+  std::optional<bool> takeAnswer() { return std::exchange(answer_, std::nullopt); }
   /// Whether Escape went down since the last call (each press asks once).
   bool takeEscape() { return std::exchange(escapeAsked_, false); }
   /// Whether any key, button or tap went down since the last call (the attract demo ends).
@@ -123,6 +136,8 @@ class InputBridge {
   bool escapeAsked_ = false;
   bool anyPress_ = false;
   bool screenshotAsked_ = false;
+  bool asking_ = false;
+  std::optional<bool> answer_;
 };
 
 /// The engine's key for an SDL key code; nothing for keys the game does not use.

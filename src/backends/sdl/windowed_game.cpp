@@ -7,6 +7,7 @@
 #include <ctime>
 #include <utility>
 
+#include "backends/sdl/focus_marks.h"
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/hud.h"
 #include "backends/sdl/input_bridge.h"
@@ -62,6 +63,24 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
   g->overlay_ = UiOverlay::create(*g->window_, log, *g->images_, options.content, error);
   if (!g->overlay_) return nullptr;
   g->hud_ = std::make_unique<Hud>(*g->overlay_);
+  // Settings offer only window sizes the desktop has room for, and a size kept from a larger
+  // screen is brought down to one that fits (for this run; the file keeps its own until the
+  // player changes a setting). A screenshot's window stays as asked: its picture is fixed.
+  if (int aw = 0, ah = 0; options.screenshot.empty() && g->window_->usableArea(aw, ah)) {
+    Settings& settings = host.engine().settings();
+    settings.setDesktopArea({aw, ah});
+    PlayerSettings s = settings.current();
+    const auto fitted = fitWindowSize({s.width, s.height}, {aw, ah});
+    if (fitted != std::pair{s.width, s.height}) {
+      log.info("WINDOW", "a window of " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                             " does not fit the desktop's " + std::to_string(aw) + "x" + std::to_string(ah) + "; using " +
+                             std::to_string(fitted.first) + "x" + std::to_string(fitted.second));
+      s.width = fitted.first;
+      s.height = fitted.second;
+      settings.reset(s);
+      if (!s.fullscreen) g->window_->show({false, s.width, s.height});
+    }
+  }
   int w = 0, h = 0;
   g->window_->drawableSize(w, h);
   log.info("WINDOW", g->window_->description() + ", " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
@@ -128,12 +147,14 @@ void WindowedGame::render() {
     const Camera* camera = cameraKit_ ? cameraKit_->activeCamera() : CameraKit::activeCameraIn(*scene);
     renderer_->draw(*scene, camera, drawList_, w, h);
     overlay_->draw(drawList_, w, h, input_->hoveredButton(), input_->heldButton());
+    drawFocusRing(*overlay_, overlay_->items(), engine_.uiFocus().focused(), w, h);
     const bool driving = guidance_ && guidance_->player();
     input_->setTouch(options_.touch, driving, w, h);
     HudFrame hud{.guidance = guidance_, .camera = camera, .touch = input_.get(), .demo = bool(attractStep_)};
-    if (secondsNow() < hintUntil_) hud.hint = "Esc: back to the title";
+    if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause";
     hud_->draw(hud, w, h);
   }
+  if (asking_) drawQuestion(*overlay_, "Back to the title?", "Return: yes      Esc: no", w, h);
   int ww = 0, wh = 0;
   window_->windowSize(ww, wh);
   input_->setUi(&overlay_->items(), ww > 0 ? float(w) / float(ww) : 1.0f, wh > 0 ? float(h) / float(wh) : 1.0f,
@@ -175,9 +196,21 @@ bool WindowedGame::escape() {
     endAttract();
     return false;
   }
-  // The title screen's own script answers Escape there (it closes settings, or quits).
-  if (options_.flows && options_.flows->flow() == kTitleFlow) return false;
-  return !toTitle();
+  // On the title (or without one) Escape quits; in a game it asks before leaving for the title.
+  FlowScenes* flows = options_.flows;
+  if (!flows || flows->flow() == kTitleFlow || !flows->hasFlow(kTitleFlow)) return true;
+  asking_ = true;
+  input_->setAsking(true);
+  return false;
+}
+
+void WindowedGame::answerQuestion() {
+  if (!asking_) return;
+  auto answer = input_->takeAnswer();
+  if (!answer) return;
+  asking_ = false;
+  input_->setAsking(false);
+  if (*answer) toTitle();
 }
 
 void WindowedGame::applySettings() {
@@ -251,7 +284,10 @@ std::optional<std::string> WindowedGame::run() {
     things += renderer_->stats().things;
     seen += renderer_->stats().seen;
     saveRequestedScreenshot();
-    if (input_->takeEscape() && escape()) last = true;
+    // Escape that no back or pause button answered (engine/ui_focus.h) is the window's.
+    input_->takeEscape();
+    answerQuestion();
+    if (engine_.uiFocus().escapeUnanswered() && escape()) last = true;
     last = last || input_->quitRequested() || engine_.quitRequested() || (options_.frames > 0 && frame >= options_.frames);
     if (last && !options_.screenshot.empty() && !failed) {
       int w = 0, h = 0;

@@ -8,9 +8,11 @@
 // A scene load draws the loading screen at each of its stages (Engine::setLoadProgress),
 // swapping between them, without running anything of the scene.
 //
-// Escape goes back to the title screen from a game flow, and quits on the title (or where
-// there is none). The attract demo (setAttract) ends at any key, button or tap, and the
-// title opens.
+// The menus take the keyboard and the gamepad (engine/ui_focus.h); the focused button is
+// drawn with a ring. Escape (or the gamepad's B or Start) presses a panel's back button or a
+// level's pause button; where there is neither, it quits on the title (or where there is
+// none), and in a game asks "Back to the title?" first (Return: yes, Escape: no). The
+// attract demo (setAttract) ends at any key, button or tap, and the title opens.
 //
 // F12 saves the frame as a PNG in the data folder's screenshots/ and logs where.
 //
@@ -86,8 +88,11 @@ class WindowedGame {
   void applySettings();
   void drawLoading(std::string_view stage, double done);
   void drawPaused();
-  /// Escape: back to the title, or true when the game should end.
+  /// Escape that the scene's buttons did not answer: asks about the title, or true when the
+  /// game should end.
   bool escape();
+  /// Acts on the answer to the question, once given.
+  void answerQuestion();
   void endAttract();
   bool toTitle();
 
@@ -116,6 +121,7 @@ class WindowedGame {
   double hintUntil_ = 0;           // seconds on SDL's counter
   double lastLoadingDraw_ = -1;
   bool loaded_ = false;            // a load finished since the last frame's step 10
+  bool asking_ = false;            // "Back to the title?" waits for an answer
   bool attached_ = false;
 };
 

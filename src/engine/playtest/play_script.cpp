@@ -67,6 +67,7 @@ std::optional<Value> sampleOf(const Subject& s, const Registry& registry) {
       switch (s.engineValue) {
         case EngineValue::AudioPaused: return Value(false);
         case EngineValue::SceneName:
+        case EngineValue::Focused:
         case EngineValue::GuideTarget:
         case EngineValue::GuideLabel:
         case EngineValue::GuideBanner: return Value("");

@@ -93,7 +93,7 @@ class FileRun {
     for (auto& step : script.steps) {
       line_ = step.line;
       std::visit([&](const auto& a) { exec(step.line, a); }, step.action);
-      logSeen_ = host_.log().lines().size();  // a failed `load` command says so itself
+      logSeen_ = host_.log().written();  // a failed `load` command says so itself
       if (stopped_) {
         *config_.out << name_ << ":" << step.line << ": the rest of the script is skipped\n";
         break;
@@ -270,10 +270,11 @@ class FileRun {
   // only logs it, but a play-test must not pass over it.
   void reportFailedLoads() {
     constexpr std::string_view kPrefix = "ERROR SCENE: ";
-    const auto& lines = host_.log().lines();
-    for (; logSeen_ < lines.size(); ++logSeen_)
-      if (lines[logSeen_].compare(0, kPrefix.size(), kPrefix) == 0)
-        fail(line_, "a scene load that the game asked for failed: " + lines[logSeen_].substr(kPrefix.size()));
+    // By line number from the start of the run: the log keeps only its last lines.
+    const Logger& log = host_.log();
+    for (; logSeen_ < log.written(); ++logSeen_)
+      if (const std::string* l = log.at(logSeen_); l && l->compare(0, kPrefix.size(), kPrefix) == 0)
+        fail(line_, "a scene load that the game asked for failed: " + l->substr(kPrefix.size()));
   }
 
   void exec(int line, const RunStep& s) {
@@ -504,7 +505,7 @@ class FileRun {
   uint64_t nextAction_ = 0;
   FileOutcome outcome_;
   int line_ = 0;         // the step running now
-  size_t logSeen_ = 0;   // engine log lines already looked at
+  size_t logSeen_ = 0;   // engine log lines already looked at, counted from the start
   bool stopped_ = false;
 };
 

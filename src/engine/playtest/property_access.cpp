@@ -101,10 +101,15 @@ Value readEngine(EngineValue which, const ReadContext& ctx) {
     case EngineValue::Frame: return e.clock().frame();
     case EngineValue::Links: return Value::List(e.links().opened());
     case EngineValue::LinkCount: return int64_t(e.links().opened().size());
-    case EngineValue::Log: return Value::List(e.debugLog().lines());
-    case EngineValue::LogCount: return int64_t(e.debugLog().lines().size());
+    case EngineValue::Log: return Value::List(e.debugLog().lines().begin(), e.debugLog().lines().end());
+    case EngineValue::LogCount: return int64_t(e.debugLog().written());
     case EngineValue::Faults: return contentFaults(ctx.log);
     case EngineValue::FaultCount: return int64_t(contentFaults(ctx.log).size());
+    case EngineValue::Focused: {
+      Scene* sc = e.scene();
+      Part* part = sc && e.uiFocus().focused().valid() ? sc->part(e.uiFocus().focused()) : nullptr;
+      return part ? Value(part->object().path()) : Value();
+    }
     case EngineValue::GuideTarget:
     case EngineValue::GuideLabel:
     case EngineValue::GuideDistance:

@@ -73,12 +73,14 @@ void SettingsMenu::ToggleFullscreen() {
 void SettingsMenu::NextSize() {
   Settings* live = settings();
   if (!live) return;
-  live->change([](PlayerSettings& s) {
+  // Only sizes the desktop has room for; from a size not among them, the first.
+  const auto sizes = windowSizesFitting(live->desktopArea());
+  live->change([&](PlayerSettings& s) {
     size_t next = 0;
-    for (size_t i = 0; i < kWindowSizes.size(); ++i)
-      if (kWindowSizes[i] == std::pair{s.width, s.height}) next = (i + 1) % kWindowSizes.size();
-    s.width = kWindowSizes[next].first;
-    s.height = kWindowSizes[next].second;
+    for (size_t i = 0; i < sizes.size(); ++i)
+      if (sizes[i] == std::pair{s.width, s.height}) next = (i + 1) % sizes.size();
+    s.width = sizes[next].first;
+    s.height = sizes[next].second;
   });
 }
 

@@ -4,7 +4,8 @@
 // frame, and where the settings file and the saved progress live.
 //
 //   Louder / Quieter("master" | "music" | "effects")   10% a press
-//   ToggleFullscreen, NextSize                          the window (applied by the backend)
+//   ToggleFullscreen, NextSize                          the window (applied by the backend); the
+//                                                       sizes offered are those the desktop fits
 //   Rebind("throttle" | ...)                            the next key pressed is the action's
 //   ResetKeys                                           every action back to its default key
 #include <string>

@@ -4,12 +4,6 @@
 
 namespace terminus {
 
-void TitleMenu::onFrame() {
-  if (!input().keyDown(Key::Escape)) return;
-  if (settingsPanel && settingsPanel->activeSelf()) CloseSettings();
-  else Quit();
-}
-
 void TitleMenu::Play(std::string flow) {
   scene().runtime().requestLoad(LoadRequest{.kind = LoadRequest::Kind::Flow, .index = 0, .name = std::move(flow)});
 }

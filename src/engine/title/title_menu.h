@@ -1,8 +1,9 @@
 #pragma once
 // TitleMenu: the title screen's buttons. It is ours, not a game flow's: Play opens the
 // first scene of a flow's build (its argument is the flow: "bus", "jeep"), the settings
-// panel opens and closes, and Quit ends the game after the frame. Escape closes the
-// settings panel, and on the main panel quits.
+// panel opens and closes, and Quit ends the game after the frame. Escape presses the
+// settings panel's Back (the menus' focus, engine/ui_focus.h), and on the main panel the
+// window quits.
 #include <string>
 
 #include "platform/scene_script.h"
@@ -13,8 +14,6 @@ class TitleMenu : public SceneScript {
  public:
   ObjectRef mainPanel;      ///< the buttons shown first
   ObjectRef settingsPanel;  ///< shown instead by OpenSettings
-
-  void onFrame() override;
 
   void Play(std::string flow);
   void OpenSettings();
