@@ -14,6 +14,15 @@
 // With `target` left empty and `targetTag` set, it follows the first active object with
 // that tag, found again whenever the one it follows is hidden: a level that switches on
 // one of several vehicles gets a camera behind the one it chose.
+//
+// Always in view: where static scenery (a wall, a house, a gate, the hill) stands between
+// the target and that place, the rig moves in along the line from the point it looks at to
+// that place, at once, and eases back out (`returnDamping`) when the way is clear. It
+// stands no higher than looking down `maxPitch` degrees at that point allows, so the top of
+// the view keeps the horizon, and at least kGroundClearance above the ground under it
+// (which wins on a steep hill behind). The heading and height it eases are
+// its own, kept apart from where it stands; a script that moves the rig restarts the chase
+// from there.
 #include <string>
 
 #include "platform/part.h"
@@ -26,10 +35,17 @@ class ChaseCamera : public Part {
   ObjectRef target;             ///< what to follow (valid while the scene lasts)
   std::string targetTag;        ///< without a target: follow the first active object with this tag
   float distance = 8;           ///< metres behind the target, along the ground
-  float height = 4;             ///< metres above the target
+  float height = 4;             ///< metres above the target (at most what maxPitch allows)
   float lookHeight = 1;         ///< metres above the target's origin that the rig looks at
   float headingDamping = 3;     ///< per second; 0 keeps the rig's heading
   float heightDamping = 2;      ///< per second; 0 keeps the rig's height
+  float maxPitch = 20;          ///< degrees below the horizontal it looks at most, 0 to 89
+  float returnDamping = 2;      ///< per second: how fast it eases back out once scenery is passed
+
+  /// Metres the rig keeps above the ground under it.
+  static constexpr float kGroundClearance = 1.0f;
+  /// Radius of the ball the rig sweeps towards its place, m (its near clip's reach).
+  static constexpr float kViewRadius = 0.4f;
 
   void setTarget(SceneObject& o) { target = o; }
   void setDistance(float metres) { distance = metres; }
@@ -37,6 +53,14 @@ class ChaseCamera : public Part {
 
   /// Engine only: the object found by `targetTag` (valid while the scene lasts).
   ObjectRef tagged;
+  /// Engine only: the chase's own heading (degrees) and height (m), how far out along its
+  /// line it stands (0 at the look point, 1 at its full distance), and the rig's pose
+  /// version after the chase last moved it (any other value: someone else moved it).
+  struct State {
+    float heading = 0, y = 0, reach = 1;
+    uint64_t written = 0;
+    bool started = false;
+  } state;
 };
 
 }  // namespace terminus

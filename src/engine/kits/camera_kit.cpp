@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/fault_log.h"
+#include "engine/physics/sight_lines.h"
 #include "engine/kits/scene_parts.h"
 #include "platform/camera.h"
 #include "platform/chase_camera.h"
@@ -33,28 +34,91 @@ float shortTurn(float from, float to) {
 }
 
 bool finiteSettings(const ChaseCamera& c) {
-  for (float v : {c.distance, c.height, c.lookHeight, c.headingDamping, c.heightDamping})
+  for (float v : {c.distance, c.height, c.lookHeight, c.headingDamping, c.heightDamping, c.maxPitch, c.returnDamping})
     if (!std::isfinite(v)) return false;
   return true;
+}
+
+/// Moves `reach` (how far out along its line a camera stands, 0 to 1) to what is clear:
+/// in at once, back out by the share of the gap `damping` closes in `seconds`.
+float settleReach(float reach, float clear, float damping, double seconds) {
+  if (clear <= reach) return clear;
+  return reach + (clear - reach) * (1 - float(std::exp(-std::max(0.0f, damping) * seconds)));
+}
+
+/// How fast a placed camera goes back to its own place once the way is clear, per second.
+constexpr float kPlacedReturnDamping = 4;
+
+/// A camera that is a rig's own: on the rig, or on a child of it where the rig stands.
+bool rigOwn(const SceneObject& o) {
+  if (o.tryPart<ChaseCamera>()) return true;
+  const SceneObject* parent = o.parent();
+  return parent && parent->tryPart<ChaseCamera>() && length(o.localPosition()) < 0.01f;
 }
 
 }  // namespace
 
 void CameraKit::sceneStarted(Scene& scene) {
   cameras_ = scenePartsOf<Camera>(scene);
+  placed_.assign(cameras_.size(), Placed{});
   chases_ = scenePartsOf<ChaseCamera>(scene);
+  sight_.sceneStarted(scene);
 }
 
 void CameraKit::frameUpdate(Scene&, const GameClock& clock) {
   FaultScope scope(currentFaultLog(), nullptr, "ChaseCamera");
   double dt = clock.deltaTime();
+  sight_.refresh();
   for (ChaseCamera* c : chases_)
-    if (c->activeAndEnabled()) follow(*c, dt);
+    if (c->activeAndEnabled()) follow(*c, dt, &sight_);
+  if (!(dt > 0)) return;
+  Camera* best = nullptr;
+  size_t at = 0;
+  for (size_t i = 0; i < cameras_.size(); ++i)
+    if (cameras_[i]->activeAndEnabled() && (!best || cameras_[i]->priority > best->priority)) best = cameras_[i], at = i;
+  if (best && !rigOwn(best->object())) keepInView(*best, placed_[at], dt);
 }
 
 void CameraKit::sceneEnding(Scene&) {
   cameras_.clear();
+  placed_.clear();
   chases_.clear();
+  sight_.sceneEnding();
+}
+
+SceneObject* CameraKit::subjectOf(const Camera& camera) const {
+  for (const SceneObject* at = &camera.object(); at; at = at->parent())
+    if (auto* chase = at->tryPart<ChaseCamera>())
+      if (SceneObject* t = targetOf(*chase)) return t;
+  for (ChaseCamera* c : chases_)
+    if (c->activeAndEnabled())
+      if (SceneObject* t = targetOf(*c)) return t;
+  return nullptr;
+}
+
+// The place is kept in the parent's frame, so a stop camera hanging below the rig stays
+// where the script put it relative to the rig; a local position the kit did not write is
+// a new place.
+void CameraKit::keepInView(Camera& camera, Placed& p, double seconds) {
+  SceneObject& o = camera.object();
+  SceneObject* subject = subjectOf(camera);
+  if (!subject) return;
+  if (!p.known || !(o.localPosition() == p.written)) {
+    p.place = o.localPosition();
+    p.reach = 1;
+    p.known = true;
+  }
+  Vec3 parentAt{};
+  Quat parentTurn{};
+  if (const SceneObject* parent = o.parent()) parent->worldPose(parentAt, parentTurn);
+  Vec3 place = parentAt + parentTurn * p.place;
+  Vec3 centre = subject->position();
+  float clear = sight_.cast(centre, place, ChaseCamera::kViewRadius, subject).fraction;
+  p.reach = settleReach(p.reach, clear, kPlacedReturnDamping, seconds);
+  Vec3 want = centre + (place - centre) * p.reach;
+  Vec3 local = parentTurn.conjugate() * (want - parentAt);
+  if (!(local == o.localPosition())) o.setLocalPosition(local);
+  p.written = o.localPosition();
 }
 
 Camera* CameraKit::activeCamera() const { return choose(cameras_); }
@@ -72,7 +136,7 @@ SceneObject* CameraKit::targetOf(ChaseCamera& c) {
   return c.tagged.get();
 }
 
-void CameraKit::follow(ChaseCamera& c, double seconds) {
+void CameraKit::follow(ChaseCamera& c, double seconds, const SightLines* sight) {
   SceneObject* target = targetOf(c);
   if (!target || !(seconds > 0)) return;
   SceneObject& rig = c.object();
@@ -81,21 +145,45 @@ void CameraKit::follow(ChaseCamera& c, double seconds) {
     return;
   }
   Vec3 goal = target->position();
-  Vec3 from = rig.position();
+  ChaseCamera::State& s = c.state;
   float targetHeading = headingOf(target->forward(), 0);
-  float heading = headingOf(rig.forward(), targetHeading);
+  // Someone else moved the rig (a level placing it at the vehicle): the chase starts there.
+  if (!s.started || rig.poseVersion() != s.written) {
+    s.heading = headingOf(rig.forward(), targetHeading);
+    s.y = rig.position().y;
+    if (!s.started) s.reach = 1;
+    s.started = true;
+  }
   // Exponential easing: the same fraction of the gap per second whatever the frame rate.
   float turnShare = 1 - float(std::exp(-std::max(0.0f, c.headingDamping) * seconds));
   float riseShare = 1 - float(std::exp(-std::max(0.0f, c.heightDamping) * seconds));
-  heading += shortTurn(heading, targetHeading) * turnShare;
-  float y = from.y + (goal.y + c.height - from.y) * riseShare;
-  Vec3 ahead{std::sin(heading * kDegToRad), 0, std::cos(heading * kDegToRad)};
-  Vec3 at{goal.x - ahead.x * c.distance, y, goal.z - ahead.z * c.distance};
-  Vec3 look = goal + Vec3::up() * c.lookHeight - at;
+  s.heading += shortTurn(s.heading, targetHeading) * turnShare;
+  s.y += (goal.y + c.height - s.y) * riseShare;
+  Vec3 ahead{std::sin(s.heading * kDegToRad), 0, std::cos(s.heading * kDegToRad)};
+  Vec3 place{goal.x - ahead.x * c.distance, s.y, goal.z - ahead.z * c.distance};
+  Vec3 lookAt = goal + Vec3::up() * c.lookHeight;
+  // The horizon stays in view: the rig stands no higher than looking down maxPitch allows.
+  place.y = std::min(place.y, lookAt.y + c.distance * std::tan(std::clamp(c.maxPitch, 0.0f, 89.0f) * kDegToRad));
+  Vec3 at = place;
+  if (sight) {
+    // Never in the hill: the place rises to stand clear of the ground under it.
+    if (auto ground = sight->groundUnder(place, 10, 60); ground && place.y < *ground + ChaseCamera::kGroundClearance) {
+      place.y = *ground + ChaseCamera::kGroundClearance;
+      s.y = std::max(s.y, place.y);
+    }
+    // In front of what stands between: both the point looked at and the vehicle's middle
+    // must see the camera.
+    float clear = std::min(sight->cast(lookAt, place, ChaseCamera::kViewRadius, target).fraction,
+                           sight->cast(goal, place, ChaseCamera::kViewRadius, target).fraction);
+    s.reach = settleReach(s.reach, clear, c.returnDamping, seconds);
+    at = lookAt + (place - lookAt) * s.reach;
+  }
+  Vec3 look = lookAt - at;
   // Straight above the point (no distance): look down along the heading rather than spin.
   Quat facing = std::fabs(look.x) + std::fabs(look.z) > 1e-6f ? Quat::lookRotation(look)
-                                                               : Quat::fromEuler({90, heading, 0});
+                                                               : Quat::fromEuler({90, s.heading, 0});
   rig.setPose(at, facing);
+  s.written = rig.poseVersion();
 }
 
 }  // namespace terminus

@@ -132,6 +132,13 @@ RigidBody* PhysicsWorld::partOf(const btCollisionObject* object) const {
   return bodies_[size_t(slot)].part;
 }
 
+const SceneObject* PhysicsWorld::staticObjectOf(const btCollisionObject* object) const {
+  if (!object || object->getUserIndex2() != kStaticTag) return nullptr;
+  int slot = object->getUserIndex();
+  if (slot < 0 || size_t(slot) >= shapes_.size()) return nullptr;
+  return &shapes_[size_t(slot)].part->object();
+}
+
 // -- binding --------------------------------------------------------------------------------
 
 void PhysicsWorld::bindParts() {

@@ -44,6 +44,8 @@ class PhysicsWorld final : public PhysicsLink {
   btRigidBody* bodyOf(const RigidBody& part) const;
   /// The RigidBody part that owns a Bullet object, or null.
   RigidBody* partOf(const btCollisionObject* object) const;
+  /// The object of a static collider (a BoxCollider or HeightField without a body), or null.
+  const SceneObject* staticObjectOf(const btCollisionObject* object) const;
   Scene& scene() const { return scene_; }
 
   /// One fixed step: sync, simulate kPhysicsStep, write back, report triggers.
