@@ -20,7 +20,10 @@
 // that place, at once, and eases back out (`returnDamping`) when the way is clear. It
 // stands no higher than looking down `maxPitch` degrees at that point allows, so the top of
 // the view keeps the horizon, and at least kGroundClearance above the ground under it
-// (which wins on a steep hill behind). The heading and height it eases are
+// (which wins on a steep hill behind). Where a hill ahead would fill the view, it tilts up
+// a little (kMostTilt at most), so the sky or the distance stays at the top of the view;
+// where something close (a finish gate's banner, a branch) would cover the top of the view,
+// it moves in past it. The heading and height it eases are
 // its own, kept apart from where it stands; a script that moves the rig restarts the chase
 // from there.
 #include <string>
@@ -46,6 +49,19 @@ class ChaseCamera : public Part {
   static constexpr float kGroundClearance = 1.0f;
   /// Radius of the ball the rig sweeps towards its place, m (its near clip's reach).
   static constexpr float kViewRadius = 0.4f;
+  /// Keeping the horizon: the lines kTopOfView degrees above where the rig looks (the top
+  /// tenth of a 60 degree view), in the middle and to both sides, should reach
+  /// kHorizonReach metres before meeting the ground;
+  /// where it does not, the rig tilts up, by at most kMostTilt degrees (the target stays in
+  /// the lower half of the view).
+  static constexpr float kTopOfView = 22;
+  static constexpr float kHorizonReach = 80;
+  static constexpr float kMostTilt = 20;
+  /// The lines towards the sides of the view's top lean this far aside (tan of ~35 degrees).
+  static constexpr float kTopAside = 0.7f;
+  /// Nothing within this many metres may cover the top of the view (a gate's banner just in
+  /// front): the rig moves in past it.
+  static constexpr float kNearView = 8;
 
   void setTarget(SceneObject& o) { target = o; }
   void setDistance(float metres) { distance = metres; }
@@ -54,10 +70,11 @@ class ChaseCamera : public Part {
   /// Engine only: the object found by `targetTag` (valid while the scene lasts).
   ObjectRef tagged;
   /// Engine only: the chase's own heading (degrees) and height (m), how far out along its
-  /// line it stands (0 at the look point, 1 at its full distance), and the rig's pose
+  /// line it stands (0 at the look point, 1 at its full distance), its tilt up (degrees,
+  /// towards the horizon), and the rig's pose
   /// version after the chase last moved it (any other value: someone else moved it).
   struct State {
-    float heading = 0, y = 0, reach = 1;
+    float heading = 0, y = 0, reach = 1, tilt = 0;
     uint64_t written = 0;
     bool started = false;
   } state;

@@ -56,6 +56,22 @@ bool rigOwn(const SceneObject& o) {
   return parent && parent->tryPart<ChaseCamera>() && length(o.localPosition()) < 0.01f;
 }
 
+/// How far out along the line from `lookAt` to `place` (0 to `upTo`, in steps of a tenth)
+/// the rig may stand with nothing within kNearView over the top of its view: a gate's
+/// banner or a branch just in front would black out half of it.
+float uncovered(const SightLines& sight, Vec3 lookAt, Vec3 place, float tilt, float upTo, const SceneObject* target) {
+  Vec3 back = lookAt - place;
+  float run = std::sqrt(back.x * back.x + back.z * back.z);
+  if (run < 1e-6f) return upTo;
+  float e = (std::atan2(back.y, run) * kRadToDeg + tilt + ChaseCamera::kTopOfView) * kDegToRad;
+  Vec3 top = Vec3{back.x / run, 0, back.z / run} * std::cos(e) + Vec3::up() * std::sin(e);
+  for (float r = upTo; r > 0.1f; r -= 0.1f) {
+    Vec3 at = lookAt + (place - lookAt) * r;
+    if (!sight.cast(at, at + top * ChaseCamera::kNearView, 0, target).hit()) return r;
+  }
+  return 0.1f;
+}
+
 }  // namespace
 
 void CameraKit::sceneStarted(Scene& scene) {
@@ -175,13 +191,43 @@ void CameraKit::follow(ChaseCamera& c, double seconds, const SightLines* sight) 
     // must see the camera.
     float clear = std::min(sight->cast(lookAt, place, ChaseCamera::kViewRadius, target).fraction,
                            sight->cast(goal, place, ChaseCamera::kViewRadius, target).fraction);
+    clear = std::min(clear, uncovered(*sight, lookAt, place, s.tilt, clear, target));
     s.reach = settleReach(s.reach, clear, c.returnDamping, seconds);
     at = lookAt + (place - lookAt) * s.reach;
   }
   Vec3 look = lookAt - at;
+  float across = std::sqrt(look.x * look.x + look.z * look.z);
   // Straight above the point (no distance): look down along the heading rather than spin.
-  Quat facing = std::fabs(look.x) + std::fabs(look.z) > 1e-6f ? Quat::lookRotation(look)
-                                                               : Quat::fromEuler({90, s.heading, 0});
+  if (across < 1e-6f) {
+    rig.setPose(at, Quat::fromEuler({90, s.heading, 0}));
+    s.written = rig.poseVersion();
+    return;
+  }
+  Vec3 level{look.x / across, 0, look.z / across};
+  float elevation = std::atan2(look.y, across) * kRadToDeg;
+  if (sight) {
+    // A hill rising ahead would fill the view: tilt up by the least step that lets the lines
+    // near the top of the view reach kHorizonReach over the ground, easing there. (Buildings
+    // are not a horizon: the sky is over them.)
+    // The lines run over the middle and towards both sides of the view's top.
+    float want = ChaseCamera::kMostTilt;
+    const Vec3 side{level.z, 0, -level.x};
+    for (float t = 0; t < ChaseCamera::kMostTilt; t += ChaseCamera::kMostTilt / 4) {
+      float e = (elevation + t + ChaseCamera::kTopOfView) * kDegToRad;
+      Vec3 ray = level * std::cos(e) + Vec3::up() * std::sin(e);
+      bool open = true;
+      for (float aside : {0.0f, -ChaseCamera::kTopAside, ChaseCamera::kTopAside})
+        if (open && sight->meetsGround(at, at + normalize(ray + side * aside) * ChaseCamera::kHorizonReach))
+          open = false;
+      if (open) {
+        want = t;
+        break;
+      }
+    }
+    s.tilt += (want - s.tilt) * riseShare;
+  }
+  float e = (elevation + s.tilt) * kDegToRad;
+  Quat facing = Quat::lookRotation(level * std::cos(e) + Vec3::up() * std::sin(e));
   rig.setPose(at, facing);
   s.written = rig.poseVersion();
 }

@@ -226,6 +226,15 @@ SightHit SightLines::cast(Vec3 from, Vec3 to, float radius, const SceneObject* i
   return best;
 }
 
+bool SightLines::meetsGround(Vec3 from, Vec3 to) const {
+  const PhysicsWorld* world = physics_ ? physics_->world() : nullptr;
+  if (!world || !isFinite(from) || !isFinite(to)) return false;
+  btVector3 a = toBt(from), b = toBt(to);
+  StaticRay ray(*world, a, b, physics::kGroupGround, nullptr);
+  world->dynamics().rayTest(a, b, ray);
+  return ray.hasHit();
+}
+
 std::optional<float> SightLines::groundUnder(Vec3 at, float above, float below) const {
   const PhysicsWorld* world = physics_ ? physics_->world() : nullptr;
   if (!world || !isFinite(at)) return std::nullopt;

@@ -63,6 +63,8 @@ class SightLines {
   /// The first static scenery met by a ball of `radius` (0 to kMaxRadius) moving from
   /// `from` to `to`; what lies on `ignore` or below it is never met.
   SightHit cast(Vec3 from, Vec3 to, float radius, const SceneObject* ignore) const;
+  /// Whether the segment meets the ground (Ground-layer colliders and height fields) alone.
+  bool meetsGround(Vec3 from, Vec3 to) const;
   /// The top of the ground (Ground-layer colliders and height fields) under `at`, looked
   /// for from `above` metres over it down to `below` metres under it; none when there is none.
   std::optional<float> groundUnder(Vec3 at, float above, float below) const;
