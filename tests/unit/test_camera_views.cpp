@@ -15,8 +15,8 @@ struct Driver {
 const Driver kDrivers[] = {{"autopilot", autopilotDriver}};
 void PrintTo(const Driver& d, std::ostream* os) { *os << d.name; }
 
-/// Frames between two drawn frames: at the campaign's 30 frames a second, one every 20 s.
-constexpr int kRenderEvery = 600;
+/// Frames between two drawn frames: at the campaign's 30 frames a second, one every 10 s.
+constexpr int kRenderEvery = 300;
 
 class CameraViews : public ::testing::TestWithParam<std::tuple<Driver, LevelRun>> {};
 
