@@ -145,6 +145,47 @@ TEST(ChaseCamera, OnAHillsideTheRigStaysAboveTheGroundAndLooksDownNoMoreThanItsP
   expectInView(f, rig, car);
 }
 
+/// Whether the line along the top tenth of a 60 degree view (24.8 degrees over its middle)
+/// meets anything static within `metres`.
+bool topOfViewMeets(KitFixture& f, const SceneObject& camera, float metres, const SceneObject& vehicle) {
+  Vec3 top = normalize(camera.forward() + camera.up() * std::tan(24.8f * kDegToRad));
+  return sightOf(f).cast(camera.position(), camera.position() + top * metres, 0, &vehicle).hit();
+}
+
+// What a player sees at the top of the view: the sky, or the hill far off, over a hill rising
+// ahead (the rig tilts up), and no finish banner just in front of the lens (the rig moves in
+// past it).
+TEST(ChaseCamera, TheTopOfTheViewShowsTheSkyOverAHillAheadAndPastABannerOverhead) {
+  {
+    SCOPED_TRACE("a hill rising ahead, 0.35 m per metre");
+    KitFixture f;
+    HeightField& field = f.add<HeightField>(f.object("Hill"));
+    field.columns = field.rows = 41;
+    field.cellSize = 10;
+    for (int r = 0; r < 41; ++r)
+      for (int col = 0; col < 41; ++col) field.heights.push_back(std::max(0.0f, ((float(r) - 20) * 10 - 10) * 0.35f));
+    SceneObject& car = f.object("Car", {0, 1, 0});
+    SceneObject& rig = f.object("Rig", {0, 1, 0});
+    f.add<ChaseCamera>(rig).setTarget(car);
+    f.start();
+    f.seconds(4);
+    EXPECT_FALSE(topOfViewMeets(f, rig, ChaseCamera::kHorizonReach, car)) << "sky or distance at the top of the view";
+    expectInView(f, rig, car);
+  }
+  {
+    SCOPED_TRACE("a finish banner over the line, 4 m behind the car");
+    KitFixture f;
+    SceneObject& car = f.object("Car", {0, 1, 0});
+    SceneObject& rig = f.object("Rig", {0, 1, 0});
+    f.add<ChaseCamera>(rig).setTarget(car);
+    wall(f, "Banner", {0, 5.6f, -4}, {12, 1.8f, 0.3f}, false, true);
+    f.start();
+    f.seconds(2);
+    EXPECT_FALSE(topOfViewMeets(f, rig, ChaseCamera::kNearView, car)) << "nothing just in front of the lens";
+    expectInView(f, rig, car);
+  }
+}
+
 // The bus's stop camera stands where the route says, beside the bus; in the city that may be
 // inside a house. It is moved out towards the bus, looking where it was set to, and goes back
 // to its place when the house is gone.

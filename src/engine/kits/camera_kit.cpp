@@ -207,9 +207,8 @@ void CameraKit::follow(ChaseCamera& c, double seconds, const SightLines* sight) 
   float elevation = std::atan2(look.y, across) * kRadToDeg;
   if (sight) {
     // A hill rising ahead would fill the view: tilt up by the least step that lets the lines
-    // near the top of the view reach kHorizonReach over the ground, easing there. (Buildings
-    // are not a horizon: the sky is over them.)
-    // The lines run over the middle and towards both sides of the view's top.
+    // near the top of the view, in the middle and towards both sides, reach kHorizonReach
+    // over the ground, easing there. (Buildings are not a horizon: the sky is over them.)
     float want = ChaseCamera::kMostTilt;
     const Vec3 side{level.z, 0, -level.x};
     for (float t = 0; t < ChaseCamera::kMostTilt; t += ChaseCamera::kMostTilt / 4) {
