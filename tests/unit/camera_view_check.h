@@ -9,10 +9,14 @@
 //     and no drawn static mesh (SightLines, radius 0);
 //   - the camera is not under the ground (no ground surface just above it).
 // Every `renderEvery` frames the real renderer draws the view off screen (SDL's offscreen
-// driver) at 320 x 180 and at least a tenth of the pixels must be sky, or scenery hazed
-// into the sky's colours by distance. Faults are reported by level and game time, runs of
-// frames with the same fault as one line.
-#include <SDL.h>
+// driver) at 320 x 180 and at least a tenth of it must be sky or distant scenery: sampled
+// pixels in the sky's colours, or whose line of sight runs 80 m without meeting anything.
+// Faults are reported by level and game time, runs of frames with the same fault as one
+// line.
+//
+// A driver that plays levels its own way (from the menus, reading only the screen) makes a
+// LevelDriver that builds its Host, calls `attach(host)` before its first frame, plays the
+// level and says whether it was completed; add it to the test's table of drivers.
 #include <stdlib.h>
 
 #include <cmath>
