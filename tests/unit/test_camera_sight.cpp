@@ -73,6 +73,13 @@ TEST(SightLines, StaticCollidersAndDrawnSceneryAreMetButNotWhatMovesOrHidesNothi
     EXPECT_EQ(hit.object ? hit.object->name() : "nothing", c.meets ? c.meets : "nothing");
     EXPECT_NEAR(hit.fraction, c.fraction, 1e-3);
   }
+
+  // A script moves the house: within a frame or two it is met where it now stands.
+  SceneObject& house = *f.host.engine().scene()->find("House");
+  house.setPosition({20, 2, 50});
+  f.frames(2);
+  EXPECT_FALSE(sightOf(f).cast({20, 2, 0}, {20, 2, 20}, 0, nullptr).hit()) << "not where it stood";
+  EXPECT_EQ(sightOf(f).cast({20, 2, 40}, {20, 2, 60}, 0, nullptr).object, &house);
 }
 
 // A street with the wall behind the bus: as a collider, as a drawn house with no collider
