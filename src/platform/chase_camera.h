@@ -57,6 +57,13 @@ class ChaseCamera : public Part {
   static constexpr float kTopOfView = 22;
   static constexpr float kHorizonReach = 80;
   static constexpr float kMostTilt = 20;
+  /// ...and never so far that the target's middle sits more than this many degrees below the
+  /// middle of the view (its body stays inside a 60 degree view).
+  static constexpr float kMostBelow = 20;
+  /// Where the tilt is held back by that, the rig looks flatter instead: its pitch comes
+  /// down by up to kLowering degrees a second, to no flatter than kFlattest degrees.
+  static constexpr float kLowering = 10;
+  static constexpr float kFlattest = 5;
   /// The lines towards the sides of the view's top lean this far aside (tan of ~35 degrees).
   static constexpr float kTopAside = 0.7f;
   /// Nothing within this many metres may cover the top of the view (a gate's banner just in
@@ -70,11 +77,11 @@ class ChaseCamera : public Part {
   /// Engine only: the object found by `targetTag` (valid while the scene lasts).
   ObjectRef tagged;
   /// Engine only: the chase's own heading (degrees) and height (m), how far out along its
-  /// line it stands (0 at the look point, 1 at its full distance), its tilt up (degrees,
-  /// towards the horizon), and the rig's pose
+  /// line it stands (0 at the look point, 1 at its full distance), its tilt up and how much
+  /// flatter than maxPitch it looks (degrees, towards the horizon), and the rig's pose
   /// version after the chase last moved it (any other value: someone else moved it).
   struct State {
-    float heading = 0, y = 0, reach = 1, tilt = 0;
+    float heading = 0, y = 0, reach = 1, tilt = 0, lowered = 0;
     uint64_t written = 0;
     bool started = false;
   } state;

@@ -179,7 +179,8 @@ void CameraKit::follow(ChaseCamera& c, double seconds, const SightLines* sight) 
   Vec3 place{goal.x - ahead.x * c.distance, s.y, goal.z - ahead.z * c.distance};
   Vec3 lookAt = goal + Vec3::up() * c.lookHeight;
   // The horizon stays in view: the rig stands no higher than looking down maxPitch allows.
-  place.y = std::min(place.y, lookAt.y + c.distance * std::tan(std::clamp(c.maxPitch, 0.0f, 89.0f) * kDegToRad));
+  const float pitch = std::clamp(std::min(c.maxPitch, std::max(c.maxPitch - s.lowered, ChaseCamera::kFlattest)), 0.0f, 89.0f);
+  place.y = std::min(place.y, lookAt.y + c.distance * std::tan(pitch * kDegToRad));
   Vec3 at = place;
   if (sight) {
     // Never in the hill: the place rises to stand clear of the ground under it.
@@ -223,7 +224,18 @@ void CameraKit::follow(ChaseCamera& c, double seconds, const SightLines* sight) 
         break;
       }
     }
-    s.tilt += (want - s.tilt) * riseShare;
+    // Never so far that the vehicle leaves the lower half of the view: its middle stays
+    // within kMostBelow of the view's centre.
+    Vec3 toMiddle = goal - at;
+    float middle = std::atan2(toMiddle.y, std::sqrt(toMiddle.x * toMiddle.x + toMiddle.z * toMiddle.z)) * kRadToDeg;
+    float most = std::max(0.0f, ChaseCamera::kMostBelow - (elevation - middle));
+    // Where that holds the tilt back, the rig comes down instead (it looks flatter at the
+    // target, so the same view shows more of what lies ahead), and goes back up when the
+    // hill is behind it.
+    float step = ChaseCamera::kLowering * float(seconds);
+    if (want > most + 0.5f) s.lowered = std::min(s.lowered + step, c.maxPitch - ChaseCamera::kFlattest);
+    else if (want < most - 2) s.lowered = std::max(0.0f, s.lowered - step);
+    s.tilt += (std::min(want, most) - s.tilt) * riseShare;
   }
   float e = (elevation + s.tilt) * kDegToRad;
   Quat facing = Quat::lookRotation(level * std::cos(e) + Vec3::up() * std::sin(e));
