@@ -39,6 +39,7 @@ Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
     kit<PhysicsKit>()->addObserver(*kit<VehicleKit>());
     kits_.push_back(std::make_unique<SoundKit>());
     kits_.push_back(std::make_unique<CameraKit>());  // after movers: rigs follow where targets are now
+    kit<CameraKit>()->usePhysics(kit<PhysicsKit>());  // cameras keep out of static colliders
     kits_.push_back(std::make_unique<AnimationKit>());
     kits_.push_back(std::make_unique<GuidanceKit>());  // last: reads where everything ended up
   }

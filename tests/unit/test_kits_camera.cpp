@@ -53,6 +53,7 @@ TEST(ChaseCamera, TheRigSettlesBehindAndAboveAMovingTargetAndStandsStillWhenFroz
   chase.setTarget(car);
   chase.setDistance(8.5f);
   chase.setHeight(5.5f);
+  chase.maxPitch = 40;  // the look down is steeper than the default allows
   f.start();
   drive.start();
   f.seconds(5);
@@ -81,6 +82,7 @@ TEST(ChaseCamera, WithoutATargetTheRigFollowsTheActiveObjectWithItsTag) {
   SceneObject& rig = f.object("Rig");
   ChaseCamera& chase = f.add<ChaseCamera>(rig);
   chase.targetTag = "Player";
+  chase.maxPitch = 30;  // where the rig stands is then height and distance alone
   f.start();
   f.seconds(3);
   expectNear(rig.position(), {100, 2 + chase.height, -chase.distance}, 0.05f);

@@ -59,7 +59,9 @@ Check checkChase(const ChaseCamera& c) {
   if (auto e = finite("height", c.height)) return e;
   if (auto e = finite("lookHeight", c.lookHeight)) return e;
   if (auto e = atLeast("headingDamping", c.headingDamping, 0)) return e;
-  return atLeast("heightDamping", c.heightDamping, 0);
+  if (auto e = atLeast("heightDamping", c.heightDamping, 0)) return e;
+  if (!(c.maxPitch >= 0 && c.maxPitch <= 89)) return "maxPitch: expected degrees from 0 to 89, got " + std::to_string(c.maxPitch);
+  return atLeast("returnDamping", c.returnDamping, 0);
 }
 
 std::string objectName(const Part* p) { return p ? p->object().name() : std::string(); }
@@ -112,6 +114,9 @@ void registerKitParts(Registry& r) {
       .field("lookHeight", &ChaseCamera::lookHeight)
       .field("headingDamping", &ChaseCamera::headingDamping)
       .field("heightDamping", &ChaseCamera::heightDamping)
+      .field("maxPitch", &ChaseCamera::maxPitch)
+      .field("returnDamping", &ChaseCamera::returnDamping)
+      .property("reach", [](const ChaseCamera& c) { return double(c.state.reach); })
       .validate(checkChase);
 }
 

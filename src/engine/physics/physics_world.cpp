@@ -139,6 +139,11 @@ Collider* PhysicsWorld::staticColliderOf(const btCollisionObject* object) const 
   return shapes_[size_t(slot)].part;
 }
 
+const SceneObject* PhysicsWorld::staticObjectOf(const btCollisionObject* object) const {
+  const Collider* c = staticColliderOf(object);
+  return c ? &c->object() : nullptr;
+}
+
 // -- binding --------------------------------------------------------------------------------
 
 void PhysicsWorld::bindParts() {

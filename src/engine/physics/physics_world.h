@@ -49,6 +49,8 @@ class PhysicsWorld final : public PhysicsLink {
   /// The collider (a BoxCollider or HeightField on no body) a static Bullet object stands
   /// for, or null.
   Collider* staticColliderOf(const btCollisionObject* object) const;
+  /// The object of a static collider (a BoxCollider or HeightField without a body), or null.
+  const SceneObject* staticObjectOf(const btCollisionObject* object) const;
   Scene& scene() const { return scene_; }
 
   /// One fixed step: sync, simulate kPhysicsStep, write back, report triggers.

@@ -84,6 +84,7 @@ class FileRun {
         [this](Engine& e, const LoadRequest& r, const Scene* current, std::string& error) {
           return buildScene(e, r, current, error);
         });
+    if (config.attach) config.attach(host_);
   }
 
   FileOutcome run(std::istream& in) {

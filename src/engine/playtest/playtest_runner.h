@@ -19,6 +19,7 @@
 #include <string>
 
 namespace terminus {
+class Host;
 class Registry;
 }
 
@@ -31,6 +32,8 @@ struct RunnerConfig {
   std::ostream* out = nullptr;    ///< failure lines and dumps
   /// The game's registrations (HostOptions::registerGame); the runner adds its probe.
   std::function<void(Registry&)> registerGame;
+  /// Called once with the run's Host before its first step (a check adds its kit there).
+  std::function<void(Host&)> attach;
 };
 
 struct FileOutcome {
