@@ -14,7 +14,7 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
   startLog.setQuiet(true);
   auto store = SqlitePrefsStore::open(out.dataFolder / kStoreFileName, startLog);
   out.store = store.get();
-  out.host = std::make_unique<Host>(HostOptions{.prefs = std::move(store), .registerGame = registerGame});
+  out.host = std::make_unique<Host>(HostOptions{.prefs = std::move(store), .registerGame = registerGame, .sceneCache = o.cache});
   Logger& log = out.host->log();
   log.setEcho(echo);
   log.openFile(out.dataFolder / kLogFileName);

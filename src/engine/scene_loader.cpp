@@ -1,5 +1,9 @@
 #include "engine/scene_loader.h"
 
+#include <optional>
+
+#include "engine/scene_cache.h"
+#include "engine/scene_image.h"
 #include "engine/scene_model.h"
 #include "engine/scene_paths.h"
 
@@ -15,6 +19,17 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     error = file.string() + ": " + why;
     return nullptr;
   }
+  std::string rel = contentRelative(root_, *resolved);
+  // A scene built before from the same files is built again from its image; anything
+  // the image cannot vouch for sends the load on to the files.
+  SceneCache* cache = engine_.sceneCache();
+  if (cache) {
+    engine_.reportLoadProgress("Reading the scene", 0.02);
+    if (auto built = cache->load(engine_, root_, rel, buildIndex)) {
+      built->setSourcePath(rel);
+      return built;
+    }
+  }
   scene::SceneModel model;
   scene::Errors errors;
   // What a loading bar shows: the files as they are read (the share creeps towards the
@@ -24,7 +39,6 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   scene::readScene(engine_.registry(), root_, *resolved, model, errors, [&](const std::string&) {
     if (++documents > 1) engine_.reportLoadProgress("Reading prefabs", 0.05 + 0.3 * (1 - 1 / (1 + documents / 8.0)));
   });
-  std::string rel = contentRelative(root_, *resolved);
   // Nothing to build when the file itself could not be read, it grew past a limit, or its
   // errors fill the list already.
   if (model.tooLarge || errors.full() || !model.documents.count(rel) || !model.documents[rel]) {
@@ -32,11 +46,14 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     return nullptr;
   }
   engine_.reportLoadProgress("Building objects", 0.4);
-  auto built = scene::buildScene(engine_, root_, model, buildIndex, errors);
+  std::optional<scene::ImageRecord> image;
+  if (cache) image.emplace();
+  auto built = scene::buildScene(engine_, root_, model, buildIndex, errors, image ? &*image : nullptr);
   if (!errors.empty()) {
     error = errors.message(rel);
     return nullptr;
   }
+  if (cache) cache->store(engine_.registry(), root_, rel, model.sources, image->finish(built->name(), model.sky));
   built->setSourcePath(rel);
   return built;
 }

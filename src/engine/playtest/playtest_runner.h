@@ -31,6 +31,8 @@ struct RunnerConfig {
   std::ostream* out = nullptr;    ///< failure lines and dumps
   /// The game's registrations (HostOptions::registerGame); the runner adds its probe.
   std::function<void(Registry&)> registerGame;
+  /// The scene loader's cache folder (HostOptions::sceneCache); empty: none.
+  std::filesystem::path sceneCache;
 };
 
 struct FileOutcome {
