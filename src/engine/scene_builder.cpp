@@ -217,12 +217,33 @@ class Builder {
         f.resize(slot, v.size());
         if (record_) record_->values.u32(uint32_t(v.size()));
         bool ok = true;
-        for (std::size_t i = 0; i < v.size() && !errors_.full(); ++i)
-          ok = write(f, f.element, f.elementAt(slot, i), v[i], w.at(i), scope) && ok;
+        // An element's place is spelled out only for an element that is wrong: a height
+        // field's tens of thousands of numbers would otherwise each make a pointer.
+        for (std::size_t i = 0; i < v.size() && !errors_.full(); ++i) {
+          void* at = f.elementAt(slot, i);
+          if (!writeNumber(f.element, at, v[i])) ok = write(f, f.element, at, v[i], w.at(i), scope) && ok;
+        }
         return ok;
       }
     }
     return expected("a value of a kind this loader knows");
+  }
+
+  // A finite float or double written and recorded as write() would; false (nothing
+  // written) for anything else, which write() then reports.
+  bool writeNumber(const FieldType& t, void* slot, const json& v) {
+    if (t.kind != FieldKind::Float && t.kind != FieldKind::Double) return false;
+    auto d = finiteNumber(v, t.kind == FieldKind::Float ? std::numeric_limits<float>::max()
+                                                        : std::numeric_limits<double>::max());
+    if (!d) return false;
+    if (t.kind == FieldKind::Float) {
+      *static_cast<float*>(slot) = float(*d);
+      if (record_) record_->values.f32(float(*d));
+    } else {
+      *static_cast<double*>(slot) = *d;
+      if (record_) record_->values.f64(*d);
+    }
+    return true;
   }
 
   static std::optional<double> finiteNumber(const json& v, double limit) {
