@@ -20,11 +20,11 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     return nullptr;
   }
   std::string rel = contentRelative(root_, *resolved);
+  engine_.reportLoadProgress("Reading the scene", 0.02);
   // A scene built before from the same files is built again from its image; anything
-  // the image cannot vouch for sends the load on to the files.
+  // the image cannot vouch for sends the load on to the files, as if there were no cache.
   SceneCache* cache = engine_.sceneCache();
   if (cache) {
-    engine_.reportLoadProgress("Reading the scene", 0.02);
     if (auto built = cache->load(engine_, root_, rel, buildIndex)) {
       built->setSourcePath(rel);
       return built;
@@ -35,7 +35,6 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   // What a loading bar shows: the files as they are read (the share creeps towards the
   // building stage, as the number of prefabs is not known beforehand), then the building.
   int documents = 0;
-  engine_.reportLoadProgress("Reading the scene", 0.02);
   scene::readScene(engine_.registry(), root_, *resolved, model, errors, [&](const std::string&) {
     if (++documents > 1) engine_.reportLoadProgress("Reading prefabs", 0.05 + 0.3 * (1 - 1 / (1 + documents / 8.0)));
   });
@@ -53,7 +52,8 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     error = errors.message(rel);
     return nullptr;
   }
-  if (cache) cache->store(engine_.registry(), root_, rel, model.sources, image->finish(built->name(), model.sky));
+  // The image of a scene that loaded, made of exactly the bytes it was read from.
+  if (cache) cache->store(engine_.registry(), root_, rel, model.sources, image->finish(model.name, model.sky));
   built->setSourcePath(rel);
   return built;
 }
