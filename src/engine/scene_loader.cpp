@@ -23,6 +23,8 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   engine_.reportLoadProgress("Reading the scene", 0.02);
   // A scene built before from the same files is built again from its image; anything
   // the image cannot vouch for sends the load on to the files, as if there were no cache.
+  // A check of the built scene goes into the builder's kinds' checks (partProblem), which
+  // both ways run, not after buildScene below, which a scene from its image never reaches.
   SceneCache* cache = engine_.sceneCache();
   if (cache) {
     if (auto built = cache->load(engine_, root_, rel, buildIndex)) {
