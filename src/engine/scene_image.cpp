@@ -104,7 +104,7 @@ class Instantiator {
     }
     std::string sceneName(in_.text());
     std::string sky(in_.text());
-    uint32_t objects = in_.count(32), parts = in_.count(0);
+    uint32_t objects = in_.count(32), parts = in_.count(5);
     if (!in_.ok()) return fail("the image is malformed");
 
     auto scene = engine_.newScene(sceneName, buildIndex);
