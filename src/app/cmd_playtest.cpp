@@ -47,6 +47,7 @@ int runPlaytests(const Options& o, const std::vector<std::string>& files) {
   config.flow = o.build;
   config.out = &std::cout;
   config.registerGame = registerGame;
+  config.sceneCache = o.cache;
   if (o.profile.empty()) {
     scratch.emplace();
     if (scratch->path().empty()) {

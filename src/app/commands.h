@@ -29,6 +29,7 @@ struct Options {
   int frames = 0;                 // frames to run (0: headless a default run, windowed until quit)
   std::filesystem::path screenshot;  // windowed: save the last frame here as a PNG
   std::filesystem::path scene;       // play this scene file instead of the build's first scene
+  std::filesystem::path cache;       // the scene loader's cache folder; empty: none (TERMINUS_CACHE=off)
 };
 
 /// The attract demo's choice of levels (--levels): every level of each flow from 1 to

@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "engine/content_dir.h"
+#include "engine/scene_cache.h"
 #include "engine/settings.h"
 
 using namespace terminus;
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   o.contentFrom = describe(folder->from);
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!scene.empty()) o.scene = scene;
+  o.cache = sceneCacheFolder();
 
   if (*demo) return runDemo(o, demoLevels);
   if (*playtest) return runPlaytests(o, plays);

@@ -29,7 +29,7 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
     store = std::move(demo);
     startLog.info("STORE", "the demo plays on a profile of its own, in memory: the saved progress is not touched");
   }
-  out.host = std::make_unique<Host>(HostOptions{.prefs = std::move(store), .registerGame = registerGame});
+  out.host = std::make_unique<Host>(HostOptions{.prefs = std::move(store), .registerGame = registerGame, .sceneCache = o.cache});
   Logger& log = out.host->log();
   log.setEcho(echo);
   log.setEchoScriptLines(o.verbose);

@@ -27,6 +27,8 @@
 
 namespace terminus {
 
+class SceneCache;
+
 class Engine : public Runtime {
  public:
   /// Builds the scene a request asks for, or returns null and fills `error`. It must not
@@ -104,6 +106,11 @@ class Engine : public Runtime {
   /// Ends the scene and checkpoints the store.
   void shutdown();
 
+  /// Where the scene loader keeps images of the scenes it built (null: nowhere, it reads
+  /// the files at every load). Owned by whoever set it (the Host).
+  void setSceneCache(SceneCache* cache) { sceneCache_ = cache; }
+  SceneCache* sceneCache() const { return sceneCache_; }
+
   /// Fixed physics steps run since the program started.
   uint64_t physicsSteps() const { return physicsSteps_; }
 
@@ -128,6 +135,7 @@ class Engine : public Runtime {
   std::function<void()> checkpoint_;
   std::function<void(Engine&)> inputPoll_;
   LoadProgress loadProgress_;
+  SceneCache* sceneCache_ = nullptr;
   Settings settings_;
   UiFocus focus_;
   std::vector<std::function<void()>> uiActions_;

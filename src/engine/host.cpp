@@ -30,6 +30,10 @@ Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
   if (options.registerGame) options.registerGame(registry_);
   if (!prefs_) prefs_ = std::make_unique<MemoryPrefsStore>();
   engine_ = std::make_unique<Engine>(registry_, *prefs_, log_);
+  if (!options.sceneCache.empty()) {
+    sceneCache_ = std::make_unique<SceneCache>(options.sceneCache);
+    engine_->setSceneCache(sceneCache_.get());
+  }
   if (options.withKits) {
     // Kits run in this order at each fixed step and frame update. Movers that carry a
     // body advance before physics syncs kinematic bodies.

@@ -3,6 +3,7 @@
 // game's scripts, the store, the log, the engine and its kits, wired in one place. The
 // engine knows no game: whoever makes a Host (the app, a test, a benchmark) says what to
 // register. Several in one process are fine: nothing here is global.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/kit.h"
 #include "engine/log.h"
+#include "engine/scene_cache.h"
 #include "platform/registry.h"
 
 namespace terminus {
@@ -22,6 +24,9 @@ struct HostOptions {
   /// Registers the game's scripts and shared values, after the engine's own parts. Empty:
   /// the engine alone. A name registered twice throws RegistrationError from the Host.
   std::function<void(Registry&)> registerGame{};
+  /// The scene loader's cache folder (engine/scene_cache.h); empty: no cache, every load
+  /// reads the files (tests, unless they test the cache).
+  std::filesystem::path sceneCache{};
 };
 
 class Host {
@@ -46,6 +51,7 @@ class Host {
   Registry registry_;
   Logger log_;
   std::unique_ptr<PrefsStore> prefs_;
+  std::unique_ptr<SceneCache> sceneCache_;
   std::unique_ptr<Engine> engine_;
   std::vector<std::unique_ptr<Kit>> kits_;
 };

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "engine/scene_image.h"
 #include "engine/scene_json.h"
 #include "engine/scene_model.h"
 #include "engine/scene_paths.h"
@@ -23,8 +24,8 @@ constexpr const char* kReferenceForms = "a path from the scene's roots, \"./path
 
 class Builder {
  public:
-  Builder(Engine& engine, const fs::path& root, SceneModel& model, Errors& errors)
-      : engine_(engine), root_(root), model_(model), errors_(errors) {}
+  Builder(Engine& engine, const fs::path& root, SceneModel& model, Errors& errors, ImageRecord* record)
+      : engine_(engine), root_(root), model_(model), errors_(errors), record_(record) {}
 
   std::unique_ptr<Scene> build(int buildIndex) {
     auto scene = engine_.newScene(model_.name, buildIndex);
@@ -62,10 +63,12 @@ class Builder {
     o.setLocalScale(n.scale);
     o.setActive(n.active);
     n.built = &o;
+    n.index = objectCount_++;
     for (auto& c : n.children) createObject(*c, &o);
   }
 
   void createParts(ObjectModel& n) {
+    if (record_) recordObject(n);
     for (auto& p : n.parts) {
       std::unique_ptr<Part> part = p.kind->create();
       part->setEnabled(p.enabled);
@@ -74,8 +77,28 @@ class Builder {
     for (auto& c : n.children) createParts(*c);
   }
 
+  void recordObject(const ObjectModel& n) {
+    ImageWriter& w = record_->objects;
+    w.u32(n.parent ? n.parent->index : kNone);
+    w.text(n.name);
+    w.text(n.tag);
+    w.u8(n.active);
+    w.vec3(n.position);
+    w.vec3(n.rotation);
+    w.vec3(n.scale);
+    w.u32(uint32_t(n.parts.size()));
+    for (const auto& p : n.parts) {
+      w.u32(record_->name(p.kind->name));
+      w.u8(p.enabled);
+    }
+    ++record_->objectCount;
+    record_->partCount += uint32_t(n.parts.size());
+  }
+
   void fill(Built& b) {
+    if (record_) record_->values.u32(uint32_t(b.model->fields.size()));
     for (const auto& v : b.model->fields) {
+      if (record_) record_->values.u32(uint32_t(v.field - b.model->kind->fields.data()));
       void* slot = v.field->address(*b.part);
       if (!write(*v.field, v.field->type, slot, *v.value, v.where, v.scope)) b.ok = false;
     }
@@ -93,15 +116,7 @@ class Builder {
   // field's name points at that field.
   void check(const Built& b) {
     const KindInfo& kind = *b.model->kind;
-    std::optional<std::string> problem;
-    try {
-      if (kind.validate || !kind.valueChecks.empty())
-        problem = kind.checkValues(*b.part);
-      else if (auto* button = dynamic_cast<const UiButton*>(b.part))
-        problem = button->bindingError();
-    } catch (const std::exception& e) {
-      problem = "the check of " + kind.name + " failed: " + e.what();
-    }
+    std::optional<std::string> problem = partProblem(kind, *b.part);
     if (!problem) return;
     Where where = b.model->where;
     std::string what = kind.name + ": " + *problem;
@@ -130,33 +145,39 @@ class Builder {
           return expected(std::string(fieldKindName(t.kind)) + " from " + std::to_string(lo) + " to " +
                           std::to_string(hi));
         *static_cast<int32_t*>(slot) = int32_t(v.get<int64_t>());
+        if (record_) record_->values.i32(*static_cast<int32_t*>(slot));
         return true;
       }
       case FieldKind::Float: {
         auto d = finiteNumber(v, std::numeric_limits<float>::max());
         if (!d) return expected("a finite number (32-bit)");
         *static_cast<float*>(slot) = float(*d);
+        if (record_) record_->values.f32(float(*d));
         return true;
       }
       case FieldKind::Double: {
         auto d = finiteNumber(v, std::numeric_limits<double>::max());
         if (!d) return expected("a finite number");
         *static_cast<double*>(slot) = *d;
+        if (record_) record_->values.f64(*d);
         return true;
       }
       case FieldKind::Bool:
         if (!v.is_boolean()) return expected(fieldKindName(t.kind));
         *static_cast<bool*>(slot) = v.get<bool>();
+        if (record_) record_->values.u8(v.get<bool>());
         return true;
       case FieldKind::Text:
         if (!v.is_string()) return expected(fieldKindName(t.kind));
         *static_cast<std::string*>(slot) = v.get<std::string>();
+        if (record_) record_->values.text(v.get_ref<const std::string&>());
         return true;
       case FieldKind::Choice: {
         std::string names;
         for (size_t i = 0; i < f.choices.size(); ++i) {
           if (v.is_string() && v.get_ref<const std::string&>() == f.choices[i]) {
             f.setChoice(slot, i);
+            if (record_) record_->values.u32(uint32_t(i));
             return true;
           }
           names += (i == 0 ? "\"" : i + 1 == f.choices.size() ? " or \"" : ", \"") + f.choices[i] + "\"";
@@ -173,12 +194,14 @@ class Builder {
         }
         if (!ok) return expected(std::string(fieldKindName(t.kind)) + " (finite)");
         *static_cast<Vec3*>(slot) = {float(c[0]), float(c[1]), float(c[2])};
+        if (record_) record_->values.vec3(*static_cast<Vec3*>(slot));
         return true;
       }
       case FieldKind::Object: {
         ObjectModel* target = nullptr;
         if (!reference(v, w, scope, target)) return false;
         *static_cast<ObjectRef*>(slot) = target ? target->built : nullptr;
+        if (record_) record_->values.u32(target ? target->index : kNone);
         return true;
       }
       case FieldKind::PartRef:
@@ -192,13 +215,35 @@ class Builder {
         }
         if (!v.is_array()) return expected(std::string("an array of ") + plural(f.element.kind));
         f.resize(slot, v.size());
+        if (record_) record_->values.u32(uint32_t(v.size()));
         bool ok = true;
-        for (std::size_t i = 0; i < v.size() && !errors_.full(); ++i)
-          ok = write(f, f.element, f.elementAt(slot, i), v[i], w.at(i), scope) && ok;
+        // An element's place is spelled out only for an element that is wrong: a height
+        // field's tens of thousands of numbers would otherwise each make a pointer.
+        for (std::size_t i = 0; i < v.size() && !errors_.full(); ++i) {
+          void* at = f.elementAt(slot, i);
+          if (!writeNumber(f.element, at, v[i])) ok = write(f, f.element, at, v[i], w.at(i), scope) && ok;
+        }
         return ok;
       }
     }
     return expected("a value of a kind this loader knows");
+  }
+
+  // A finite float or double written and recorded as write() would; false (nothing
+  // written) for anything else, which write() then reports.
+  bool writeNumber(const FieldType& t, void* slot, const json& v) {
+    if (t.kind != FieldKind::Float && t.kind != FieldKind::Double) return false;
+    auto d = finiteNumber(v, t.kind == FieldKind::Float ? std::numeric_limits<float>::max()
+                                                        : std::numeric_limits<double>::max());
+    if (!d) return false;
+    if (t.kind == FieldKind::Float) {
+      *static_cast<float*>(slot) = float(*d);
+      if (record_) record_->values.f32(float(*d));
+    } else {
+      *static_cast<double*>(slot) = *d;
+      if (record_) record_->values.f64(*d);
+    }
+    return true;
   }
 
   static std::optional<double> finiteNumber(const json& v, double limit) {
@@ -280,9 +325,19 @@ class Builder {
     }
     ObjectModel* target = nullptr;
     if (!reference(v, w, scope, target)) return false;
-    if (!target) return f.setPart(slot, nullptr);
-    for (const auto& p : target->built->parts())
-      if (f.setPart(slot, p.get())) return true;
+    if (!target) {
+      if (record_) record_->values.u32(kNone);
+      return f.setPart(slot, nullptr);
+    }
+    const auto& parts = target->built->parts();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (f.setPart(slot, parts[i].get())) {
+        if (record_) {
+          record_->values.u32(target->index);
+          record_->values.u32(uint32_t(i));
+        }
+        return true;
+      }
     const KindInfo* wanted = engine_.registry().find(t.target);
     errors_.add(w, "'" + target->built->path() + "' has no " +
                        (wanted ? wanted->name + " part" : "part of the kind this field takes"));
@@ -300,6 +355,7 @@ class Builder {
         *static_cast<AssetRef<SoundClip>*>(slot) = nullptr;
       else
         *static_cast<AssetRef<Material>*>(slot) = nullptr;
+      if (record_) record_->values.u8(0);
       return true;
     }
     if (!v.is_string()) {
@@ -328,6 +384,10 @@ class Builder {
       if (!assetFileInside(m, m->texture, w)) return false;
       *static_cast<AssetRef<Material>*>(slot) = m;
     }
+    if (record_) {
+      record_->values.u8(1);
+      record_->values.text(name);
+    }
     return true;
   }
 
@@ -352,16 +412,28 @@ class Builder {
   fs::path root_;
   SceneModel& model_;
   Errors& errors_;
+  ImageRecord* record_;
   Scene* scene_ = nullptr;
+  uint32_t objectCount_ = 0;
   std::vector<Built> built_;
   std::map<const void*, std::string> assetChecks_;  // asset -> what is wrong with its file ("" fine)
 };
 
 }  // namespace
 
+std::optional<std::string> partProblem(const KindInfo& kind, const Part& part) {
+  try {
+    if (kind.validate || !kind.valueChecks.empty()) return kind.checkValues(part);
+    if (auto* button = dynamic_cast<const UiButton*>(&part)) return button->bindingError();
+  } catch (const std::exception& e) {
+    return "the check of " + kind.name + " failed: " + e.what();
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<Scene> buildScene(Engine& engine, const fs::path& root, SceneModel& model, int buildIndex,
-                                  Errors& errors) {
-  return Builder(engine, root, model, errors).build(buildIndex);
+                                  Errors& errors, ImageRecord* record) {
+  return Builder(engine, root, model, errors, record).build(buildIndex);
 }
 
 }  // namespace terminus::scene

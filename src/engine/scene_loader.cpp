@@ -1,5 +1,9 @@
 #include "engine/scene_loader.h"
 
+#include <optional>
+
+#include "engine/scene_cache.h"
+#include "engine/scene_image.h"
 #include "engine/scene_model.h"
 #include "engine/scene_paths.h"
 
@@ -15,16 +19,27 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     error = file.string() + ": " + why;
     return nullptr;
   }
+  std::string rel = contentRelative(root_, *resolved);
+  engine_.reportLoadProgress("Reading the scene", 0.02);
+  // A scene built before from the same files is built again from its image; anything
+  // the image cannot vouch for sends the load on to the files, as if there were no cache.
+  // A check of the built scene goes into the builder's kinds' checks (partProblem), which
+  // both ways run, not after buildScene below, which a scene from its image never reaches.
+  SceneCache* cache = engine_.sceneCache();
+  if (cache) {
+    if (auto built = cache->load(engine_, root_, rel, buildIndex)) {
+      built->setSourcePath(rel);
+      return built;
+    }
+  }
   scene::SceneModel model;
   scene::Errors errors;
   // What a loading bar shows: the files as they are read (the share creeps towards the
   // building stage, as the number of prefabs is not known beforehand), then the building.
   int documents = 0;
-  engine_.reportLoadProgress("Reading the scene", 0.02);
   scene::readScene(engine_.registry(), root_, *resolved, model, errors, [&](const std::string&) {
     if (++documents > 1) engine_.reportLoadProgress("Reading prefabs", 0.05 + 0.3 * (1 - 1 / (1 + documents / 8.0)));
   });
-  std::string rel = contentRelative(root_, *resolved);
   // Nothing to build when the file itself could not be read, it grew past a limit, or its
   // errors fill the list already.
   if (model.tooLarge || errors.full() || !model.documents.count(rel) || !model.documents[rel]) {
@@ -32,11 +47,15 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     return nullptr;
   }
   engine_.reportLoadProgress("Building objects", 0.4);
-  auto built = scene::buildScene(engine_, root_, model, buildIndex, errors);
+  std::optional<scene::ImageRecord> image;
+  if (cache) image.emplace();
+  auto built = scene::buildScene(engine_, root_, model, buildIndex, errors, image ? &*image : nullptr);
   if (!errors.empty()) {
     error = errors.message(rel);
     return nullptr;
   }
+  // The image of a scene that loaded, made of exactly the bytes it was read from.
+  if (cache) cache->store(engine_.registry(), root_, rel, model.sources, image->finish(model.name, model.sky));
   built->setSourcePath(rel);
   return built;
 }

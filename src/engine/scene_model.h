@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene_cache.h"
 #include "platform/math.h"
 
 namespace terminus {
@@ -24,6 +26,7 @@ struct KindInfo;
 struct FieldInfo;
 class Registry;
 class SceneObject;
+class Part;
 class Scene;
 class Engine;
 
@@ -69,6 +72,7 @@ struct ObjectModel {
   std::vector<std::unique_ptr<ObjectModel>> children;
   ObjectModel* parent = nullptr;
   SceneObject* built = nullptr;  // set by the builder
+  uint32_t index = 0;            // in scene order, set by the builder
 };
 
 /// The ids and the root of one file as it is used: the scene file, or one prefab instance.
@@ -91,6 +95,7 @@ struct SceneModel {
   std::size_t objectCount = 0;
   std::size_t valueCount = 0;  // JSON values read, each prefab's counted once per instance
   bool tooLarge = false;  // the reader stopped at one of its limits; nothing is built then
+  std::map<std::string, SourceStamp> sources;  // every file read, by content path, as it was read
 };
 
 /// Every error of one load, in the order found; a repeat of the same place and message
@@ -130,10 +135,17 @@ void readScene(const Registry& registry, const std::filesystem::path& root, cons
                SceneModel& out, Errors& errors,
                const std::function<void(const std::string& file)>& onDocument = {});
 
+struct ImageRecord;
+
 /// Builds the Scene that `model` describes: objects, parts, field values and references,
 /// then each kind's own check. No hook runs. Null when `errors` is not empty at the end.
+/// With `record`, the scene's image (scene_image.h) is written down as it is built.
 std::unique_ptr<Scene> buildScene(Engine& engine, const std::filesystem::path& root, SceneModel& model, int buildIndex,
-                                  Errors& errors);
+                                  Errors& errors, ImageRecord* record = nullptr);
+
+/// What a built part's kind says is wrong with it: its fields' value rules and its own
+/// check (a button's binding); nothing when it is fine.
+std::optional<std::string> partProblem(const KindInfo& kind, const Part& part);
 
 }  // namespace scene
 }  // namespace terminus

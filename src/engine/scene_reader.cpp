@@ -383,6 +383,7 @@ class Reader {
       errors_.add(namedAt, namedAt.pointer.empty() ? why : "'" + rel + "' " + why);
       return nullptr;
     }
+    out_.sources[rel] = SourceStamp{text->size(), contentHash(*text)};
     auto doc = std::make_unique<json>();
     if (!parseContentJson(*text, *doc, why, &valuesIn_[rel])) {
       errors_.add(Where{rel, "", nullptr}, why);

@@ -22,11 +22,12 @@ struct RunResult {
 inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 /// `env terminus args`, with its output kept in `scratch` (a folder of the test's own).
-/// `args` and `env` are shell text: quote paths with quoted().
+/// `args` and `env` are shell text: quote paths with quoted(). The game reads its scenes
+/// from their files, never the player's scene cache, unless `env` sets TERMINUS_CACHE.
 inline RunResult runTerminus(const std::string& args, const std::filesystem::path& scratch,
                              const std::string& env = "") {
   std::filesystem::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  std::string cmd = env + " " + quoted(TERMINUS_BINARY) + " " + args + " >" + quoted(out.string()) + " 2>" +
+  std::string cmd = "TERMINUS_CACHE=off " + env + " " + quoted(TERMINUS_BINARY) + " " + args + " >" + quoted(out.string()) + " 2>" +
                     quoted(err.string()) + " </dev/null";
   int status = std::system(cmd.c_str());
   RunResult r;

@@ -63,7 +63,7 @@ fs::path contentFolderOf(const fs::path& file) {
 }
 
 HostOptions hostOptions(std::unique_ptr<PrefsStore> store, const RunnerConfig& config) {
-  return HostOptions{.prefs = std::move(store), .registerGame = config.registerGame};
+  return HostOptions{.prefs = std::move(store), .registerGame = config.registerGame, .sceneCache = config.sceneCache};
 }
 
 /// One script file's run: its own Host, store, loaders and clock settings.

@@ -34,6 +34,8 @@ struct RunnerConfig {
   std::function<void(Registry&)> registerGame;
   /// Called once with the run's Host before its first step (a check adds its kit there).
   std::function<void(Host&)> attach;
+  /// The scene loader's cache folder (HostOptions::sceneCache); empty: none.
+  std::filesystem::path sceneCache;
 };
 
 struct FileOutcome {
