@@ -51,6 +51,7 @@ bool DesktopOpener::open(const std::string& url) {
   std::optional<std::string> target = desktopForm(url, why);
   if (!target) {
     log_.warning("LINKS", "refused to open '" + url + "': " + why);
+    if (options_.failed) options_.failed(url);
     return false;
   }
 
@@ -76,6 +77,7 @@ bool DesktopOpener::open(const std::string& url) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     log_.warning("LINKS", "could not start '" + program + "' for '" + url + "': " + std::strerror(rc));
+    if (options_.failed) options_.failed(url);
     return false;
   }
   children_.push_back({int(pid), url});
@@ -99,6 +101,7 @@ void DesktopOpener::reap() {
       std::string how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
                                           : "was ended by signal " + std::to_string(WTERMSIG(status));
       log_.warning("LINKS", "the opener " + how + " for '" + it->url + "'");
+      if (options_.failed) options_.failed(it->url);
     }
     it = children_.erase(it);  // collected (or already gone: nothing left to wait for)
   }
