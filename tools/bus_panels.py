@@ -113,11 +113,17 @@ def level_canvas():
         backdrop(0.85),
         label("Title", "Loading...", W / 2, H / 2 - 30, 52, centred=True)])
     xs = row([0, 1, 2], 420, w=220, gap=24)
+    # The results are written by LevelResults (on Canvas/Results) the frame the panel shows.
     complete = panel("CompletePanel", "Level complete!", [
-        label("Note", "Every passenger made it on time", W / 2, 330, 26, color=[0.8, 0.9, 0.8], centred=True),
+        label("TimeLeft", "Time left 00:00", W / 2, 262, 30, color=[1.0, 0.92, 0.55], centred=True),
+        label("Carried", "Passengers carried 0", W / 2, 302, 30, centred=True),
+        label("Note", "Every passenger made it on time", W / 2, 350, 24, color=[0.8, 0.9, 0.8], centred=True),
         button("Next", "Next", xs[0][0], 420, gp, "Next", w=220, h=70, face=GREEN, size=32),
         button("Restart", "Replay", xs[1][0], 420, gp, "Restart", w=220, h=70, size=32),
         button("Home", "Home", xs[2][0], 420, gp, "Home", w=220, h=70, face=RED, size=32)],
         card_size=(760, 380))
     # The game-over and complete panels show over the loading panel, which stays on under them.
-    return obj("Canvas", children=[hud, loading_pause, pause, rate, fail, loading, over, complete])
+    results = obj("Results", parts=[part("LevelResults", completePanel="Canvas/CompletePanel",
+                                         clock="Canvas/GameplayPanel/Time", timeLeft="Canvas/CompletePanel/TimeLeft",
+                                         carried="Canvas/CompletePanel/Carried")])
+    return obj("Canvas", children=[hud, loading_pause, pause, rate, fail, loading, over, complete, results])
