@@ -86,7 +86,11 @@ bool DesktopOpener::open(const std::string& url) {
 }
 
 void DesktopOpener::attach(Links& links) {
-  links.setOpener([this](const std::string& url) { return open(url); });
+  // open() logs every failure itself, with its reason: the link is not logged a second time.
+  links.setOpener([this](const std::string& url) {
+    open(url);
+    return true;
+  });
 }
 
 void DesktopOpener::reap() {

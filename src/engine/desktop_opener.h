@@ -41,7 +41,8 @@ class DesktopOpener {
   /// Starts the opener for `url`. False (and logged) when the link is refused or the
   /// program could not be started; true says only that it started.
   bool open(const std::string& url);
-  /// Makes this the opener of `links`; this must outlive that use.
+  /// Makes this the opener of `links`; this must outlive that use. A failure is logged here
+  /// once, with its reason, and not again by `links`.
   void attach(Links& links);
   /// Collects finished openers and logs those that failed. Call once per frame.
   void reap();

@@ -687,7 +687,11 @@ TEST_F(OpenerTest, ALinkThatDoesNotOpenIsLoggedOnceAndReportedOnceForTheNotice) 
                          [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
   DesktopOpener missing(log, options((dir / "no-such-opener").string()));
-  EXPECT_FALSE(missing.open("https://example.com"));
+  Links links;
+  links.setRefusalLog([&](std::string_view line) { log.warning("LINKS", std::string(line)); });
+  missing.attach(links);
+  EXPECT_TRUE(links.open("https://example.com"));
+  EXPECT_EQ(count("https://example.com'"), 1);
   EXPECT_EQ(count("could not start"), 1);
   EXPECT_EQ(missing.running(), 0u);
 

@@ -72,9 +72,11 @@ std::vector<UiRect> buttonPlaces(const std::vector<Part*>& uiParts);
 inline constexpr float kHintPad = 10;
 std::optional<UiRect> hintPlace(float w, float h, const std::vector<UiRect>& clear);
 
-/// The window's own panels on the reference canvas: the arrow panel (top middle, under the
-/// band where levels keep their clocks) and the band of a stop's banner (lower middle).
-inline constexpr UiRect kArrowPanel{500, 96, 280, 62};
+/// The window's own panels on the reference canvas: the arrow panel (top right, under the
+/// band where levels keep their clocks, counters and buttons, and away from the middle of
+/// the horizon, where the next gate or stop first shows) and the band of a stop's banner
+/// (lower middle).
+inline constexpr UiRect kArrowPanel{976, 96, 280, 62};
 inline constexpr UiRect kBannerBand{340, 392, 600, 78};
 
 /// Whether two rectangles share any area.

@@ -5,7 +5,7 @@
 //
 //   beacon     over the world, a chevron of a constant size and the distance on the next
 //              marker (GuidanceKit's target), so a stop is seen from afar
-//   guidance   top middle, below where scenes put their clocks: an arrow turned toward the
+//   guidance   top right, below where scenes put their clocks: an arrow turned toward the
 //              next marker as the player's vehicle faces, its label and distance
 //   banner     the arrival or departure text of a stop, across the lower middle
 //   notice     a short line over everything of the scene (a link that did not open)
