@@ -82,6 +82,10 @@ def level_canvas():
         button("Pause", "Pause", 20, 14, gp, "Pause", w=150, h=56, face=GREY, size=26),
         button("Restart", "Restart", 180, 14, gp, "Restart", w=150, h=56, face=GREY, size=26),
         button("Sound", "Music", W - 170, 14, gp, "changeSound", w=150, h=56, face=GREY, size=26),
+        # The camera's views (Camtwo on the main camera): View steps on, the small one back.
+        button("View", "View", W - 330, 14, "ChaseRig/Eye", "Next", w=150, h=56, face=GREY, size=26),
+        button("ViewBack", "<", W - 396, 14, "ChaseRig/Eye", "Previo", w=56, h=56, face=GREY, size=26,
+               active=False),
         obj("Hint", children=[
             sprite("HintPlate", W / 2 - 390, H - 92, 780, 64, [0.05, 0.07, 0.12], 0.65),
             label("HintText", "Follow the arrow to the stop and drive into the yellow bay", W / 2, H - 76, 24,
