@@ -110,6 +110,9 @@ def main_menu():
         button("StylePrev", "<", W - 300, 24, "Style", "changecolor1", w=60, h=50, face=GREY, size=28),
         label("StyleTitle", "Backdrop", W - 228, 34, 24),
         button("StyleNext", ">", W - 100, 24, "Style", "changecolor", w=60, h=50, face=GREY, size=28),
+        # The master volume (volumeoff on Volume).
+        button("VolumeOff", "Sound off", W - 300, 84, "Volume", "volumeofF", w=125, h=44, face=GREY, size=20),
+        button("VolumeOn", "Sound on", W - 165, 84, "Volume", "volumeon", w=125, h=44, face=GREY, size=20),
     ]
     for i, (r, g, b) in enumerate(PAINTS):
         kids.append(obj(f"Paint_{i + 1}", pos=[44 + 70 * i, 490, 0], scale=[60 / 240, 60 / 64, 1], parts=[
@@ -127,6 +130,7 @@ def menu_scene():
         selectBtn="Canvas/MainMenuPanel/Select", buyBtn="Canvas/MainMenuPanel/Unlock", lockImage="Canvas/MainMenuPanel/Lock",
         notAvialablePanel="Canvas/UnlockedPanel", loadingPanel="Canvas/LoadingPanel",
         bus=[f"Showroom/Stand/Bus_{i}" for i in range(6)], levelsButtons=levels_buttons)])
+    volume = obj("Volume", parts=[part("volumeoff", volumeOff="Canvas/MainMenuPanel/VolumeOff")])
     mark = obj("SelectedMark", parts=[part("SelectedBusMark", mark="Canvas/MainMenuPanel/Selected")])
     style = obj("Style", parts=[part("CarSelection", m="Concrete", t=["Backdrops/Depot", "Backdrops/Harbour",
                                                                       "Backdrops/Country"])])
@@ -156,7 +160,7 @@ def menu_scene():
         "objects": [
             obj("Main Camera", tag="MainCamera", pos=[0, 3.4, -15.5], rot=[6, 0, 0],
                 parts=[part("Camera", fieldOfView=50, farClip=400)]),
-            menu, mark, style, switches,
+            menu, mark, volume, style, switches,
             obj("Showroom", children=showroom()), backdrops(),
             obj("Music", parts=[part("SoundSource", clip="MusicMenu", loop=True, playOnWake=True, volume=0.8)]),
             canvas],

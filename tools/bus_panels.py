@@ -103,7 +103,9 @@ def level_canvas():
         backdrop(), card((W - 620) / 2, 150, 620, 420), label("Title", "Paused", W / 2, 180, 52, centred=True),
         button("Resume", "Resume", (W - 300) / 2, 280, gp, "Resume", w=300, h=70, face=GREEN, size=32),
         button("Restart", "Restart", (W - 300) / 2, 370, gp, "Restart", w=300, h=70, size=32),
-        button("Home", "Home", (W - 300) / 2, 460, gp, "Home", w=300, h=70, face=RED, size=32)])
+        button("Home", "Home", (W - 300) / 2, 460, gp, "Home", w=300, h=70, face=RED, size=32),
+        # The game is silent while the pause panel is up.
+        obj("Silence", parts=[part("SoundOff")])])
     loading_pause = obj("LoadingPause", active=False, children=[
         backdrop(0.45), label("Title", "Pausing...", W / 2, H / 2 - 30, 48, centred=True)])
     fail = two("FailPanel", "Level failed", "The bus left the road", ("Restart", "Try again", "Restart", GREEN),

@@ -16,6 +16,7 @@
 #include "engine/scene_loader.h"
 #include "engine/ui_layout.h"
 #include "game/register_game.h"
+#include "platform/guide_marker.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
@@ -163,6 +164,12 @@ bool underVeil(const SceneObject& button) {
   return false;
 }
 
+bool hasMarker(const std::vector<SceneObject*>& objects) {
+  for (const SceneObject* o : objects)
+    if (o->tryPart<GuideMarker>() || hasMarker(o->children())) return true;
+  return false;
+}
+
 TEST(SdlLayers, TheHintAndTheHudPanelsCoverNoButtonOfAnyShippedScene) {
   std::string why;
   auto font = sdl::Font::findDefault(kContent, why);
@@ -189,8 +196,8 @@ TEST(SdlLayers, TheHintAndTheHudPanelsCoverNoButtonOfAnyShippedScene) {
           EXPECT_FALSE(sdl::overlaps(*place, b)) << text << " over the button at " << b.x << ", " << b.y;
       }
     }
-    // The arrow and the banner show where guidance has a player to guide: the levels.
-    if (!scene->findWithTag("Player")) continue;
+    // The arrow and the banner show where guidance has a player and a marker: the levels.
+    if (!scene->findWithTag("Player") || !hasMarker(scene->roots())) continue;
     for (const Part* part : list.uiParts()) {
       const auto* button = dynamic_cast<const UiButton*>(part);
       if (!button || !button->enabled() || underVeil(button->object())) continue;
