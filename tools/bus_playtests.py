@@ -84,6 +84,9 @@ def playtest(level):
                 state = "" if k % 2 == 0 else " == false"
                 out.append(f"# The road {'onto' if k % 2 == 0 else 'off'} Heather Moor: the rain {'starts' if k % 2 == 0 else 'stops'}.")
                 out.append(f"expect OffRoad/Weather/MoorRain.active{state} within 3000 frames")
+                if k == 0:
+                    out += ["expect OffRoad/Weather:raintrue.barishhojaway == OffRoad/Weather/MoorRain",
+                            "expect OffRoad/Weather/MoorRain:rainmanage.enabled"]
         out.append("")
     out.append("# -- complete: the next level open, the clock stopped with time left ------------------------------")
     out.append("expect Canvas/CompletePanel.active within 600 frames")
