@@ -192,8 +192,9 @@ void UiOverlay::drawButton(const UiItem& item, float scale, bool hovered, bool h
   const bool live = button.interactable;
   UiRect r = item.rect;
   if (item.face) {
-    const Image& img = image(item.face->image);
-    useTexture(img.texture ? img.texture : white_, false);
+    // A face without an image is a plain tinted quad, not a missing file.
+    const GLuint texture = item.face->image.empty() ? 0 : image(item.face->image).texture;
+    useTexture(texture ? texture : white_, false);
     Color tint = item.face->rgba();
     float lift = !live ? 1.0f : held ? 0.8f : hovered ? 1.12f : 1.0f;
     tint = {std::min(1.0f, tint.r * lift), std::min(1.0f, tint.g * lift), std::min(1.0f, tint.b * lift),
