@@ -300,7 +300,9 @@ def weather(rng):
         shafts.append(obj(f"Shaft{k}", pos=[c[0], 28, c[1]],
                           parts=[part("Sprite", world=True, width=rng.uniform(26, 40), height=56, color=[0.55, 0.6, 0.68],
                                       alpha=0.28)]))
-    return obj("Weather", children=[obj("Storm", children=clouds), obj("MoorRain", active=False, children=shafts)])
+    # raintrue keeps the weather's reference to its rain; rainmanage marks the rain object.
+    return obj("Weather", parts=[part("raintrue", barishhojaway="OffRoad/Weather/MoorRain")], children=[
+        obj("Storm", children=clouds), obj("MoorRain", active=False, parts=[part("rainmanage")], children=shafts)])
 
 
 def country(keep, seed=11):

@@ -40,7 +40,10 @@ def backdrops():
     def wall(name, pos, w, h, material, color=None, yaw=0):
         return obj(name, pos=pos, rot=[-90, yaw, 0], parts=[renderer("plane", [w, 1, h], material, color)])
     windows = [wall(f"Window{k}", [-36 + 8 * k, 15, 29.3], 6, 5, "WindowGlass") for k in range(10)]
-    garage = obj("Depot", children=[
+    # All three start hidden: the picker's script shows the one remembered for the run when
+    # it begins and leaves the others as the scene gave them, so a shown depot would stand
+    # behind the harbour or the country after a level.
+    garage = obj("Depot", active=False, children=[
         wall("Wall", [0, 15, 29.5], 90, 30, "Concrete", [0.78, 0.8, 0.84]),
         wall("Stripe", [0, 3, 29.4], 90, 1.2, "MarkerYellow"),
         wall("DoorL", [-24, 5, 29.4], 14, 10, "BusTrim"),
@@ -91,6 +94,10 @@ def main_menu():
         button("NextCar", ">", W - 246, 300, m, "NextCar", w=96, h=110, face=GREY, size=56),
         sprite("Lock", W / 2 - 64, 280, 128, 128, [1, 1, 1], 1.0, image="images/lock.png", active=False),
         button("Select", "Select this bus", W / 2 - 160, 560, m, "SelectVehicle", w=320, h=72, face=GREEN, size=30),
+        # Shown by SelectedBusMark while the bus on show is the one the levels are driven with.
+        obj("Selected", children=[
+            sprite("Plate", W / 2 - 110, 500, 220, 44, [0.13, 0.45, 0.22], 0.9),
+            label("Text", "Your bus", W / 2, 508, 26, centred=True)]),
         button("Unlock", "Unlock it free", W / 2 - 160, 560, m, "UnlockVehilceAds", w=320, h=72, face=GOLD, size=30,
                active=False),
         label("PaintTitle", "Paint", 44, 452, 24),
@@ -103,6 +110,9 @@ def main_menu():
         button("StylePrev", "<", W - 300, 24, "Style", "changecolor1", w=60, h=50, face=GREY, size=28),
         label("StyleTitle", "Backdrop", W - 228, 34, 24),
         button("StyleNext", ">", W - 100, 24, "Style", "changecolor", w=60, h=50, face=GREY, size=28),
+        # The master volume (volumeoff on Volume).
+        button("VolumeOff", "Sound off", W - 300, 84, "Volume", "volumeofF", w=125, h=44, face=GREY, size=20),
+        button("VolumeOn", "Sound on", W - 165, 84, "Volume", "volumeon", w=125, h=44, face=GREY, size=20),
     ]
     for i, (r, g, b) in enumerate(PAINTS):
         kids.append(obj(f"Paint_{i + 1}", pos=[44 + 70 * i, 490, 0], scale=[60 / 240, 60 / 64, 1], parts=[
@@ -120,6 +130,8 @@ def menu_scene():
         selectBtn="Canvas/MainMenuPanel/Select", buyBtn="Canvas/MainMenuPanel/Unlock", lockImage="Canvas/MainMenuPanel/Lock",
         notAvialablePanel="Canvas/UnlockedPanel", loadingPanel="Canvas/LoadingPanel",
         bus=[f"Showroom/Stand/Bus_{i}" for i in range(6)], levelsButtons=levels_buttons)])
+    volume = obj("Volume", parts=[part("volumeoff", volumeOff="Canvas/MainMenuPanel/VolumeOff")])
+    mark = obj("SelectedMark", parts=[part("SelectedBusMark", mark="Canvas/MainMenuPanel/Selected")])
     style = obj("Style", parts=[part("CarSelection", m="Concrete", t=["Backdrops/Depot", "Backdrops/Harbour",
                                                                       "Backdrops/Country"])])
     switches = obj("Switches", children=[
@@ -148,7 +160,7 @@ def menu_scene():
         "objects": [
             obj("Main Camera", tag="MainCamera", pos=[0, 3.4, -15.5], rot=[6, 0, 0],
                 parts=[part("Camera", fieldOfView=50, farClip=400)]),
-            menu, style, switches,
+            menu, mark, volume, style, switches,
             obj("Showroom", children=showroom()), backdrops(),
             obj("Music", parts=[part("SoundSource", clip="MusicMenu", loop=True, playOnWake=True, volume=0.8)]),
             canvas],

@@ -82,6 +82,10 @@ def level_canvas():
         button("Pause", "Pause", 20, 14, gp, "Pause", w=150, h=56, face=GREY, size=26),
         button("Restart", "Restart", 180, 14, gp, "Restart", w=150, h=56, face=GREY, size=26),
         button("Sound", "Music", W - 170, 14, gp, "changeSound", w=150, h=56, face=GREY, size=26),
+        # The camera's views (Camtwo on the main camera): View steps on, the small one back.
+        button("View", "View", W - 330, 14, "ChaseRig/Eye", "Next", w=150, h=56, face=GREY, size=26),
+        button("ViewBack", "<", W - 396, 14, "ChaseRig/Eye", "Previo", w=56, h=56, face=GREY, size=26,
+               active=False),
         obj("Hint", children=[
             sprite("HintPlate", W / 2 - 390, H - 92, 780, 64, [0.05, 0.07, 0.12], 0.65),
             label("HintText", "Follow the arrow to the stop and drive into the yellow bay", W / 2, H - 76, 24,
@@ -99,7 +103,9 @@ def level_canvas():
         backdrop(), card((W - 620) / 2, 150, 620, 420), label("Title", "Paused", W / 2, 180, 52, centred=True),
         button("Resume", "Resume", (W - 300) / 2, 280, gp, "Resume", w=300, h=70, face=GREEN, size=32),
         button("Restart", "Restart", (W - 300) / 2, 370, gp, "Restart", w=300, h=70, size=32),
-        button("Home", "Home", (W - 300) / 2, 460, gp, "Home", w=300, h=70, face=RED, size=32)])
+        button("Home", "Home", (W - 300) / 2, 460, gp, "Home", w=300, h=70, face=RED, size=32),
+        # The game is silent while the pause panel is up.
+        obj("Silence", parts=[part("SoundOff")])])
     loading_pause = obj("LoadingPause", active=False, children=[
         backdrop(0.45), label("Title", "Pausing...", W / 2, H / 2 - 30, 48, centred=True)])
     fail = two("FailPanel", "Level failed", "The bus left the road", ("Restart", "Try again", "Restart", GREEN),
@@ -113,11 +119,17 @@ def level_canvas():
         backdrop(0.85),
         label("Title", "Loading...", W / 2, H / 2 - 30, 52, centred=True)])
     xs = row([0, 1, 2], 420, w=220, gap=24)
+    # The results are written by LevelResults (on Canvas/Results) the frame the panel shows.
     complete = panel("CompletePanel", "Level complete!", [
-        label("Note", "Every passenger made it on time", W / 2, 330, 26, color=[0.8, 0.9, 0.8], centred=True),
+        label("TimeLeft", "Time left 00:00", W / 2, 262, 30, color=[1.0, 0.92, 0.55], centred=True),
+        label("Carried", "Passengers carried 0", W / 2, 302, 30, centred=True),
+        label("Note", "Every passenger made it on time", W / 2, 350, 24, color=[0.8, 0.9, 0.8], centred=True),
         button("Next", "Next", xs[0][0], 420, gp, "Next", w=220, h=70, face=GREEN, size=32),
         button("Restart", "Replay", xs[1][0], 420, gp, "Restart", w=220, h=70, size=32),
         button("Home", "Home", xs[2][0], 420, gp, "Home", w=220, h=70, face=RED, size=32)],
         card_size=(760, 380))
     # The game-over and complete panels show over the loading panel, which stays on under them.
-    return obj("Canvas", children=[hud, loading_pause, pause, rate, fail, loading, over, complete])
+    results = obj("Results", parts=[part("LevelResults", completePanel="Canvas/CompletePanel",
+                                         clock="Canvas/GameplayPanel/Time", timeLeft="Canvas/CompletePanel/TimeLeft",
+                                         carried="Canvas/CompletePanel/Carried")])
+    return obj("Canvas", children=[hud, loading_pause, pause, rate, fail, loading, over, complete, results])

@@ -84,6 +84,9 @@ def playtest(level):
                 state = "" if k % 2 == 0 else " == false"
                 out.append(f"# The road {'onto' if k % 2 == 0 else 'off'} Heather Moor: the rain {'starts' if k % 2 == 0 else 'stops'}.")
                 out.append(f"expect OffRoad/Weather/MoorRain.active{state} within 3000 frames")
+                if k == 0:
+                    out += ["expect OffRoad/Weather:raintrue.barishhojaway == OffRoad/Weather/MoorRain",
+                            "expect OffRoad/Weather/MoorRain:rainmanage.enabled"]
         out.append("")
     out.append("# -- complete: the next level open, the clock stopped with time left ------------------------------")
     out.append("expect Canvas/CompletePanel.active within 600 frames")
@@ -95,6 +98,10 @@ def playtest(level):
     out += [f"expect saved {key} == {n + 1}", f"expect saved {other} == {11 if city else 1}",
             "expect shared Timer.GameOverChecker == 2", "expect Clock:Timer.TimeCounter < 0",
             '# At least 10 s were left on the clock.', 'expect Canvas/GameplayPanel/Time:TextLabel.text !contains "00:0"',
+            "# The panel says how it went: the clock's time left and every passenger carried.",
+            'expect Canvas/CompletePanel/TimeLeft:TextLabel.text contains "Time left 0"',
+            'expect Canvas/CompletePanel/TimeLeft:TextLabel.text !contains "00:0"',
+            f'expect Canvas/CompletePanel/Carried:TextLabel.text == "Passengers carried {COUNT[n]}"',
             "expect Canvas/GameOverPanel.active == false", "expect Canvas/FailPanel.active == false",
             "expect faultCount == 0"]
     return "\n".join(out) + "\n"

@@ -51,6 +51,7 @@ bool DesktopOpener::open(const std::string& url) {
   std::optional<std::string> target = desktopForm(url, why);
   if (!target) {
     log_.warning("LINKS", "refused to open '" + url + "': " + why);
+    if (options_.failed) options_.failed(url);
     return false;
   }
 
@@ -76,6 +77,7 @@ bool DesktopOpener::open(const std::string& url) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     log_.warning("LINKS", "could not start '" + program + "' for '" + url + "': " + std::strerror(rc));
+    if (options_.failed) options_.failed(url);
     return false;
   }
   children_.push_back({int(pid), url});
@@ -84,7 +86,11 @@ bool DesktopOpener::open(const std::string& url) {
 }
 
 void DesktopOpener::attach(Links& links) {
-  links.setOpener([this](const std::string& url) { return open(url); });
+  // open() logs every failure itself, with its reason: the link is not logged a second time.
+  links.setOpener([this](const std::string& url) {
+    open(url);
+    return true;
+  });
 }
 
 void DesktopOpener::reap() {
@@ -99,6 +105,7 @@ void DesktopOpener::reap() {
       std::string how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
                                           : "was ended by signal " + std::to_string(WTERMSIG(status));
       log_.warning("LINKS", "the opener " + how + " for '" + it->url + "'");
+      if (options_.failed) options_.failed(it->url);
     }
     it = children_.erase(it);  // collected (or already gone: nothing left to wait for)
   }

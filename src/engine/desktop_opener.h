@@ -8,6 +8,7 @@
 // The windowed loop calls reap() once per frame: finished openers are collected with
 // waitpid(WNOHANG), so none is left a zombie and the frame never waits on one.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ class DesktopOpener {
   struct Options {
     std::string program = "xdg-open";  ///< found on PATH unless it contains a '/'
     MarketPages marketPages;
+    /// Called once for each link that did not open (refused, not started, or the opener
+    /// ended in failure), after its log line: the window's notice to the player.
+    std::function<void(const std::string& url)> failed{};
   };
 
   DesktopOpener(Logger& log, Options options);
@@ -37,7 +41,8 @@ class DesktopOpener {
   /// Starts the opener for `url`. False (and logged) when the link is refused or the
   /// program could not be started; true says only that it started.
   bool open(const std::string& url);
-  /// Makes this the opener of `links`; this must outlive that use.
+  /// Makes this the opener of `links`; this must outlive that use. A failure is logged here
+  /// once, with its reason, and not again by `links`.
   void attach(Links& links);
   /// Collects finished openers and logs those that failed. Call once per frame.
   void reap();

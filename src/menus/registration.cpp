@@ -10,6 +10,7 @@
 #include "menus/control_change.h"
 #include "menus/load.h"
 #include "menus/load2.h"
+#include "menus/selected_bus_mark.h"
 #include "menus/sound_off.h"
 #include "menus/volumeoff.h"
 #include "menus/gotocarslection.h"
@@ -227,6 +228,7 @@ void menus::registerAll(Registry& r) {
       .handler("volumeofF", &volumeoff::volumeofF)
       .handler("volumeon", &volumeoff::volumeon);
   r.add<SoundOff>("SoundOff");
+  r.add<SelectedBusMark>("SelectedBusMark").field("mark", &SelectedBusMark::mark, rules::required);
   r.add<Control_change>("Control_change")
       .handler("changeControl", &Control_change::changeControl)
       .property("controlnum", [](const Control_change& c) { return c.controlSetting(); });

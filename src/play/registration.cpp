@@ -25,6 +25,7 @@
 #include "play/jeep_level_rules.h"
 #include "play/levelfail.h"
 #include "play/levelmanagar1.h"
+#include "play/run_results.h"
 #include "play/score_text_script.h"
 #include "play/timer.h"
 #include "play/updatecheckpoints.h"
@@ -177,6 +178,13 @@ void play::registerAll(Registry& r) {
   r.add<updatecheckpoints>("updatecheckpoints")
       .field("i", &updatecheckpoints::i)
       .field("checkpoints", &updatecheckpoints::checkpoints, required);
+  r.add<RunResults>("RunResults")
+      .field("completePanel", &RunResults::completePanel, required)
+      .field("loading", &RunResults::loading)
+      .field("clocks", &RunResults::clocks, rules::carries<Coundowntimer>())
+      .field("runTime", &RunResults::runTime, required)
+      .field("coins", &RunResults::coins, required)
+      .field("total", &RunResults::total, required);
   r.add<ScoreTextScript>("ScoreTextScript")
       .field("text", &ScoreTextScript::text)
       .rule(ownObjectCarries<TextLabel>());

@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "platform/waypoint_path.h"
 #include "route/drop_passengers.h"
+#include "route/level_results.h"
 #include "route/passenger_names.h"
 #include "route/passenger_plan.h"
 #include "route/passenger_sitting.h"
@@ -56,6 +57,11 @@ void route::registerAll(Registry& r) {
   r.add<PassengerSitting>("PassengerSitting")
       .field("passengers", &PassengerSitting::passengers, atLeast(kSeatedFigures));
   r.add<DropPassengers>("DropPassengers");
+  r.add<LevelResults>("LevelResults")
+      .field("completePanel", &LevelResults::completePanel, required)
+      .field("clock", &LevelResults::clock, required)
+      .field("timeLeft", &LevelResults::timeLeft, required)
+      .field("carried", &LevelResults::carried, required);
 }
 
 }  // namespace terminus

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -672,16 +673,39 @@ TEST_F(OpenerTest, DesktopFormRefusesWhatMustNotReachTheProgram) {
   EXPECT_TRUE(logged("refused to open 'market://details?id=unknown': no desktop page is configured"));
 }
 
-TEST_F(OpenerTest, AProgramThatCannotStartOrFailsIsLogged) {
-  DesktopOpener missing(log, {(dir / "no-such-opener").string(), {}});
-  EXPECT_FALSE(missing.open("https://example.com"));
-  EXPECT_TRUE(logged("could not start"));
+TEST_F(OpenerTest, ALinkThatDoesNotOpenIsLoggedOnceAndReportedOnceForTheNotice) {
+  // `failed` is the window's notice ("Could not open the link"): once per link that did not
+  // open, however it failed, and never for one that did.
+  std::vector<std::string> failed;
+  auto options = [&](std::string program, MarketPages pages = {}) {
+    DesktopOpener::Options o{std::move(program), std::move(pages)};
+    o.failed = [&](const std::string& url) { failed.push_back(url); };
+    return o;
+  };
+  auto count = [&](std::string_view part) {
+    return std::count_if(log.lines().begin(), log.lines().end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  DesktopOpener missing(log, options((dir / "no-such-opener").string()));
+  Links links;
+  links.setRefusalLog([&](std::string_view line) { log.warning("LINKS", std::string(line)); });
+  missing.attach(links);
+  EXPECT_TRUE(links.open("https://example.com"));
+  EXPECT_EQ(count("https://example.com'"), 1);
+  EXPECT_EQ(count("could not start"), 1);
   EXPECT_EQ(missing.running(), 0u);
 
-  DesktopOpener failing(log, {program("failing", 3), {}});
+  DesktopOpener failing(log, options(program("failing", 3)));
   EXPECT_TRUE(failing.open("https://example.com/f"));
   reapAll(failing);
-  EXPECT_TRUE(logged("the opener exited with status 3 for 'https://example.com/f'"));
+  EXPECT_EQ(count("the opener exited with status 3 for 'https://example.com/f'"), 1);
+
+  DesktopOpener refusing(log, options(program("opener")));
+  EXPECT_FALSE(refusing.open("market://details?id=unknown"));
+  EXPECT_TRUE(refusing.open("https://example.com/fine"));
+  reapAll(refusing);
+  EXPECT_EQ(failed, (std::vector<std::string>{"https://example.com", "https://example.com/f",
+                                              "market://details?id=unknown"}));
 }
 
 TEST_F(OpenerTest, TheLinksFileIsCheckedEntryByEntry) {

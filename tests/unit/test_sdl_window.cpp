@@ -327,7 +327,7 @@ TEST(SdlWindow, WithoutADisplayTheGameSaysSoInItsOwnWordsAndExitsFour) {
 TEST(SdlWindow, TheBusLevelShowsItsClockAndTheWayToTheNextStop) {
   // The attract demo starts level 1 of the bus flow fixture; one second in, the level's
   // clock label (at 600, 20 on the canvas, 36 pixels) reads "01:30" over the sky, and the
-  // guidance arrow points at the first stop below it.
+  // guidance arrow points at the first stop from the top right.
   TempFolder dir;
   fs::path shot = dir.path / "level.png";
   RunResult r = runWindowed(dir, "demo --levels 1 --content " + quoted(fs::path(TERMINUS_TEST_FIXTURES) / "bus_flow") +
@@ -354,8 +354,47 @@ TEST(SdlWindow, TheBusLevelShowsItsClockAndTheWayToTheNextStop) {
   };
   EXPECT_LT(differing(320, 20, 560, 64), 20) << "the band beside the clock is background";
   EXPECT_GT(differing(600, 20, 720, 64), 300) << "the clock's digits stand out from the background";
-  EXPECT_TRUE(p.anyIn(500, 78, 580, 140, [](auto c) { return c.r > 220 && c.g > 160 && c.g < 225 && c.b < 90; }))
+  EXPECT_TRUE(p.anyIn(976, 96, 1046, 158, [](auto c) { return c.r > 220 && c.g > 160 && c.g < 225 && c.b < 90; }))
       << "the guidance arrow";
+}
+
+}  // namespace
+}  // namespace terminus::test
+
+namespace terminus::test {
+namespace {
+
+TEST(SdlWindow, TheCompletePanelSaysHowItWentAndTheFinishBannerLeavesWithIt) {
+  // tests/fixtures/window/scenes/results.json: the jeep held at the finish raises its
+  // banner; at 4 s the complete panel comes, and its results are written the same frame.
+  auto shotAt = [](TempFolder& dir, int frames) {
+    fs::path shot = dir.path / ("results" + std::to_string(frames) + ".png");
+    RunResult r = runWindowed(dir, "--content " + quoted(kStreet) + " --scene scenes/results.json --screenshot " +
+                                       quoted(shot) + " --frames " + std::to_string(frames));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Buttons with a plain face (no image) are no missing file.
+    EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+    return Picture::read(shot);
+  };
+  auto amber = [](Picture::Rgb c) { return c.r > 220 && c.g > 170 && c.g < 225 && c.b < 110; };
+  auto white = [](Picture::Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; };
+  auto green = [](Picture::Rgb c) { return c.g > 150 && c.r < 110 && c.b < 130; };
+  TempFolder dir;
+
+  Picture before = shotAt(dir, 120);
+  ASSERT_EQ(before.width, 1280);
+  EXPECT_TRUE(before.anyIn(540, 396, 740, 426, amber)) << "the finish's banner, before the panel";
+  EXPECT_TRUE(before.anyIn(976, 96, 1046, 158, amber)) << "the arrow, before the panel";
+
+  Picture after = shotAt(dir, 300);
+  ASSERT_EQ(after.width, 1280);
+  EXPECT_FALSE(after.anyIn(340, 392, 940, 430, amber)) << "no banner over the panel";
+  EXPECT_FALSE(after.anyIn(976, 96, 1256, 158, amber)) << "no arrow over the panel";
+  // Where the banner's band crossed the panel's buttons, the buttons show in their own colour.
+  EXPECT_FALSE(after.anyIn(270, 446, 330, 468, [&](auto c) { return !green(c); })) << "the Next button, uncovered";
+  EXPECT_TRUE(after.anyIn(540, 306, 780, 342, white)) << "the time row";
+  EXPECT_TRUE(after.anyIn(392, 362, 600, 398, amber)) << "this run's coins";
+  EXPECT_TRUE(after.anyIn(690, 362, 860, 398, white)) << "the total";
 }
 
 }  // namespace

@@ -42,21 +42,20 @@ void Hud::centred(std::string_view text, float centreX, float top, float pixels,
   overlay_.print(text, std::round(centreX - w / 2), std::round(top), pixels, color);
 }
 
-void Hud::bottomLine(std::string_view text, float pixels, Color color, float y) {
+void Hud::clearLine(std::string_view text, float pixels, Color color, const std::vector<UiRect>& clear) {
   auto [w, h] = overlay_.measure(text, pixels * scale_);
-  const float x = left_ + 640 * scale_ - w / 2;
-  const float pad = 10 * scale_;
-  overlay_.fill({x - pad, top_ + y * scale_ - pad / 2, w + 2 * pad, h + pad}, kPanel);
-  overlay_.print(text, std::round(x), std::round(top_ + y * scale_), pixels * scale_, color);
+  const float pad = kHintPad;
+  const auto place = hintPlace(w / scale_, h / scale_, clear);
+  if (!place) return;  // nowhere clear of the scene's buttons: better unsaid than in the way
+  const UiRect plate = UiCanvas{scale_, left_, top_}.place(*place);
+  overlay_.fill(plate, kPanel);
+  overlay_.print(text, std::round(plate.x + pad * scale_), std::round(plate.y + pad / 2 * scale_), pixels * scale_,
+                 color);
 }
 
-void Hud::guidance(const GuidanceKit& g, const Camera* camera, int width, int height) {
+void Hud::arrowPanel(const GuidanceKit& g) {
   const GuideMarker* target = g.target();
-  if (!target || !g.player()) return;
-  if (camera) beacon(g, *camera, width, height);
-
-  // The arrow's panel: top middle, below the band where levels keep their clocks.
-  const UiRect panel{left_ + 500 * scale_, top_ + 78 * scale_, 280 * scale_, 62 * scale_};
+  const UiRect panel = UiCanvas{scale_, left_, top_}.place(kArrowPanel);
   overlay_.fill(panel, kPanel);
   const float cx = panel.x + 31 * scale_, cy = panel.y + 31 * scale_, r = 22 * scale_;
   const float turn = g.bearing() * kRadians, c = std::cos(turn), s = std::sin(turn);
@@ -71,7 +70,7 @@ void Hud::guidance(const GuidanceKit& g, const Camera* camera, int width, int he
                  20 * scale_, kAmber);
 }
 
-void Hud::beacon(const GuidanceKit& g, const Camera& camera, int width, int height) {
+std::optional<Vec3> Hud::beaconPoint(const GuidanceKit& g, const Camera& camera, int width, int height) const {
   const SceneObject& eye = camera.object();
   const float fov = std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f) : 60.0f;
   const float nearClip = std::isfinite(camera.nearClip) && camera.nearClip > 0 ? camera.nearClip : 0.3f;
@@ -80,14 +79,19 @@ void Hud::beacon(const GuidanceKit& g, const Camera& camera, int width, int heig
       perspective(fov, float(width) / float(height), nearClip, farClip) * viewMatrix(eye.position(), eye.rotation());
   float clip[4];
   viewProjection.apply(g.target()->object().position() + Vec3{0, kBeaconLift, 0}, clip);
-  if (clip[3] <= nearClip) return;  // behind the camera: the arrow alone says where
+  if (clip[3] <= nearClip) return std::nullopt;  // behind the camera: the arrow alone says where
   const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * float(width);
   const float y = (0.5f - clip[1] / clip[3] * 0.5f) * float(height);
-  if (x < 0 || y < 0 || x > float(width) || y > float(height)) return;
-  const float r = 14 * scale_;
-  // Not over the arrow's own panel, which says the same.
-  const UiRect panel{left_ + 490 * scale_, top_ + 70 * scale_, 300 * scale_, 100 * scale_};
-  if (panel.contains(x, y)) return;
+  if (x < 0 || y < 0 || x > float(width) || y > float(height)) return std::nullopt;
+  // Not under the arrow's own panel, which says the same.
+  const UiRect panel = UiCanvas{scale_, left_, top_}.place(
+      {kArrowPanel.x - 10, kArrowPanel.y - 8, kArrowPanel.w + 20, kArrowPanel.h + 38});
+  if (panel.contains(x, y)) return std::nullopt;
+  return Vec3{x, y, 0};
+}
+
+void Hud::beacon(const GuidanceKit& g, Vec3 at) {
+  const float x = at.x, y = at.y, r = 14 * scale_;
   // A downward chevron over the marker, the same size however far away it is.
   overlay_.fillTriangle({x - r, y - r, 0}, {x + r, y - r, 0}, {x, y + 0.4f * r, 0}, kArrow);
   overlay_.fillTriangle({x - 0.5f * r, y - r, 0}, {x + 0.5f * r, y - r, 0}, {x, y - 0.25f * r, 0}, kPanel);
@@ -95,11 +99,25 @@ void Hud::beacon(const GuidanceKit& g, const Camera& camera, int width, int heig
 }
 
 void Hud::banner(const GuidanceKit& g) {
-  if (g.banner() == GuidanceKit::Banner::None) return;
-  const UiRect band{left_ + 340 * scale_, top_ + 392 * scale_, 600 * scale_, 78 * scale_};
+  const UiRect band = UiCanvas{scale_, left_, top_}.place(kBannerBand);
   overlay_.fill(band, kPanel);
   centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * scale_, 22 * scale_, kAmber);
   centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * scale_, 28 * scale_, kWhite);
+}
+
+void Hud::notice(std::string_view text) {
+  auto [w, h] = overlay_.measure(text, 26 * scale_);
+  const float pad = 18 * scale_;
+  const UiRect plate{left_ + 640 * scale_ - w / 2 - pad, top_ + 300 * scale_, w + 2 * pad, h + pad};
+  overlay_.fill(plate, {0.05f, 0.07f, 0.10f, 0.9f});
+  overlay_.print(text, std::round(plate.x + pad), std::round(plate.y + pad / 2), 26 * scale_, kAmber);
+}
+
+void Hud::paused(int width, int height) {
+  overlay_.fill({0, 0, float(width), float(height)}, {0, 0, 0, 0.45f});
+  centred("Paused", left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
+  centred("The game goes on when its window has the focus again", left_ + 640 * scale_, top_ + 376 * scale_,
+          22 * scale_, {1, 1, 1, 0.8f});
 }
 
 void Hud::touchControls(const InputBridge& input) {
@@ -119,16 +137,40 @@ bool Hud::beginPaint(int width, int height) {
   return true;
 }
 
-void Hud::draw(const HudFrame& frame, int width, int height) {
-  if (!beginPaint(width, height)) return;
-  if (frame.guidance) {
-    guidance(*frame.guidance, frame.camera, width, height);
-    banner(*frame.guidance);
+std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
+  if (!beginPaint(width, height)) return {};
+  const GuidanceKit* g = frame.guidance;
+  const bool guided = g && g->target() && g->player();
+  std::optional<Vec3> beaconAt;
+  if (guided && frame.camera) beaconAt = beaconPoint(*g, *frame.camera, width, height);
+  const std::vector<LayerItem> layers = frameLayers({
+      .ui = frame.ui,
+      .beacon = beaconAt.has_value(),
+      .arrow = guided,
+      .banner = g && g->banner() != GuidanceKit::Banner::None,
+      .notice = !frame.notice.empty(),
+      .touch = frame.touch && frame.touch->touchShown(),
+      .demo = frame.demo,
+      .hint = !frame.hint.empty(),
+      .focusPaused = frame.focusPaused,
+  });
+  for (const LayerItem& item : layers) {
+    if (item.ui >= 0) {
+      overlay_.drawItem((*frame.ui)[size_t(item.ui)], scale_, frame.hovered, frame.held);
+      continue;
+    }
+    const std::string_view what = item.what;
+    if (what == "beacon") beacon(*g, *beaconAt);
+    else if (what == "arrow panel") arrowPanel(*g);
+    else if (what == "banner") banner(*g);
+    else if (what == "notice") notice(frame.notice);
+    else if (what == "touch controls") touchControls(*frame.touch);
+    else if (what == "demo banner") clearLine("DEMO  -  press any key to play", 26, kAmber, frame.keepClear);
+    else if (what == "hint") clearLine(frame.hint, 18, kWhite, frame.keepClear);
+    else if (what == "focus pause") paused(width, height);
   }
-  if (frame.touch && frame.touch->touchShown()) touchControls(*frame.touch);
-  if (frame.demo) bottomLine("DEMO  -  press any key to play", 26, kAmber, 676);
-  else if (!frame.hint.empty()) bottomLine(frame.hint, 18, kWhite, 690);
   overlay_.endPaint();
+  return layers;
 }
 
 void Hud::drawLoading(std::string_view stage, double done, int width, int height) {
@@ -139,15 +181,6 @@ void Hud::drawLoading(std::string_view stage, double done, int width, int height
   overlay_.fill(bar, {1, 1, 1, 0.15f});
   overlay_.fill({bar.x, bar.y, bar.w * float(std::clamp(done, 0.0, 1.0)), bar.h}, kAmber);
   centred(stage, left_ + 640 * scale_, top_ + 404 * scale_, 22 * scale_, {1, 1, 1, 0.8f});
-  overlay_.endPaint();
-}
-
-void Hud::drawPaused(int width, int height) {
-  if (!beginPaint(width, height)) return;
-  overlay_.fill({0, 0, float(width), float(height)}, {0, 0, 0, 0.45f});
-  centred("Paused", left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
-  centred("The game goes on when its window has the focus again", left_ + 640 * scale_, top_ + 376 * scale_,
-          22 * scale_, {1, 1, 1, 0.8f});
   overlay_.endPaint();
 }
 

@@ -1,26 +1,32 @@
 #pragma once
-// Hud: what the windowed game draws over a scene's own UI, in the UI's reference canvas
-// scaled like it (engine/ui_layout.h):
+// Hud: a window frame's 2D part, drawn in the order of frame_layers.h, in the UI's
+// reference canvas scaled like it (engine/ui_layout.h): the window's own panels, the
+// scene's UI (through UiOverlay) and the window's overlays.
 //
-//   guidance   top middle, below where scenes put their clocks: an arrow turned toward the
-//              next marker (GuidanceKit's target) as the player's vehicle faces, its label
-//              and distance; over the world, a beacon on the marker itself (a chevron of a
-//              constant size and the distance), so a stop is seen from afar
+//   beacon     over the world, a chevron of a constant size and the distance on the next
+//              marker (GuidanceKit's target), so a stop is seen from afar
+//   guidance   top right, below where scenes put their clocks: an arrow turned toward the
+//              next marker as the player's vehicle faces, its label and distance
 //   banner     the arrival or departure text of a stop, across the lower middle
-//   hint       a line along the bottom (how to get back to the title)
-//   demo       "DEMO" and how to play, along the bottom, while the attract demo runs
+//   notice     a short line over everything of the scene (a link that did not open)
+//   hint       a line along the bottom (how to get back to the title), or the demo's banner,
+//              placed where it covers no button of the scene (frame_layers.h, hintPlace)
 //   touch      the on-screen pedals and steering (touch_controls.h), lit while held
+//   paused     the veil and card while the window is away
 //
-// Also the two screens drawn without a scene: the loading bar with its stage, and the
-// pause shown while the window is away.
+// Also the loading screen, drawn without a scene.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "backends/sdl/frame_layers.h"
 #include "platform/assets.h"
 
 namespace terminus {
 class Camera;
 class GuidanceKit;
+class Part;
 }  // namespace terminus
 
 namespace terminus::sdl {
@@ -32,28 +38,39 @@ struct HudFrame {
   const GuidanceKit* guidance = nullptr;  ///< null: no guidance
   const Camera* camera = nullptr;         ///< the camera that rendered, for the beacon
   const InputBridge* touch = nullptr;     ///< its touch controls, when shown
+  const std::vector<UiItem>* ui = nullptr; ///< the scene's UI, laid out by the overlay this frame
+  const Part* hovered = nullptr;          ///< the button under the pointer
+  const Part* held = nullptr;             ///< the button pressed by it
+  std::vector<UiRect> keepClear{};        ///< the scene's buttons, reference pixels (frame_layers.h)
   std::string hint{};                     ///< empty: none
+  std::string notice{};                   ///< empty: none
   bool demo = false;
+  bool focusPaused = false;               ///< the window is away
 };
 
 class Hud {
  public:
   explicit Hud(UiOverlay& overlay) : overlay_(overlay) {}
 
-  void draw(const HudFrame& frame, int width, int height);
+  /// Everything of the frame over the world, in the order of the draw list it returns
+  /// (frame_layers.h).
+  std::vector<LayerItem> draw(const HudFrame& frame, int width, int height);
   /// A whole frame: the loading screen, `done` of the load done (0 to 1).
   void drawLoading(std::string_view stage, double done, int width, int height);
-  /// Over the last picture: the game is paused while the window is away.
-  void drawPaused(int width, int height);
 
  private:
   /// Fits the canvas to the framebuffer and starts the overlay's paint; false for an empty one.
   bool beginPaint(int width, int height);
-  void guidance(const GuidanceKit& g, const Camera* camera, int width, int height);
-  void beacon(const GuidanceKit& g, const Camera& camera, int width, int height);
+  /// Where the beacon goes on the framebuffer, or nothing when it is out of view.
+  std::optional<Vec3> beaconPoint(const GuidanceKit& g, const Camera& camera, int width, int height) const;
+  void beacon(const GuidanceKit& g, Vec3 at);
+  void arrowPanel(const GuidanceKit& g);
   void banner(const GuidanceKit& g);
   void touchControls(const InputBridge& input);
-  void bottomLine(std::string_view text, float pixels, Color color, float y);
+  /// A line of text on a plate where it covers none of `clear`; nothing where it cannot.
+  void clearLine(std::string_view text, float pixels, Color color, const std::vector<UiRect>& clear);
+  void notice(std::string_view text);
+  void paused(int width, int height);
   void centred(std::string_view text, float centreX, float top, float pixels, Color color);
 
   UiOverlay& overlay_;

@@ -192,8 +192,9 @@ void UiOverlay::drawButton(const UiItem& item, float scale, bool hovered, bool h
   const bool live = button.interactable;
   UiRect r = item.rect;
   if (item.face) {
-    const Image& img = image(item.face->image);
-    useTexture(img.texture ? img.texture : white_, false);
+    // A face without an image is a plain tinted quad, not a missing file.
+    const GLuint texture = item.face->image.empty() ? 0 : image(item.face->image).texture;
+    useTexture(texture ? texture : white_, false);
     Color tint = item.face->rgba();
     float lift = !live ? 1.0f : held ? 0.8f : hovered ? 1.12f : 1.0f;
     tint = {std::min(1.0f, tint.r * lift), std::min(1.0f, tint.g * lift), std::min(1.0f, tint.b * lift),
@@ -212,37 +213,33 @@ void UiOverlay::drawButton(const UiItem& item, float scale, bool hovered, bool h
   if (item.caption) textCentred(*item.caption, r, item.caption->fontSize * scale, live ? 1.0f : kDimmedAlpha);
 }
 
-void UiOverlay::draw(const SceneDrawList& list, int width, int height, const Part* hovered, const Part* held) {
-  UiCanvas canvas = UiCanvas::fit(width, height);
-  items_ = layoutUi(list.uiParts(), canvas, [this](const Sprite& s) -> std::optional<std::pair<int, int>> {
+void UiOverlay::layout(const SceneDrawList& list, int width, int height) {
+  items_ = layoutUi(list.uiParts(), UiCanvas::fit(width, height), [this](const Sprite& s) -> std::optional<std::pair<int, int>> {
     if (s.image.empty()) return std::nullopt;
     const Image& img = image(s.image);
     if (!img.texture) return std::nullopt;
     return std::make_pair(img.width, img.height);
   });
-  if (items_.empty() || width <= 0 || height <= 0) return;
-  beginPaint(width, height);
+}
 
-  for (const UiItem& item : items_) {
-    switch (item.kind) {
-      case UiItem::Kind::Label: {
-        const auto& label = static_cast<const TextLabel&>(*item.part);
-        text(label, std::round(item.rect.x), std::round(item.rect.y), label.fontSize * canvas.scale, 1.0f);
-        break;
-      }
-      case UiItem::Kind::Sprite: {
-        const auto& sprite = static_cast<const Sprite&>(*item.part);
-        GLuint texture = sprite.image.empty() ? 0 : image(sprite.image).texture;
-        useTexture(texture ? texture : white_, false);
-        quad(item.rect, sprite.rgba());
-        break;
-      }
-      case UiItem::Kind::Button:
-        drawButton(item, canvas.scale, item.part == hovered, item.part == held);
-        break;
+void UiOverlay::drawItem(const UiItem& item, float scale, const Part* hovered, const Part* held) {
+  switch (item.kind) {
+    case UiItem::Kind::Label: {
+      const auto& label = static_cast<const TextLabel&>(*item.part);
+      text(label, std::round(item.rect.x), std::round(item.rect.y), label.fontSize * scale, 1.0f);
+      break;
     }
+    case UiItem::Kind::Sprite: {
+      const auto& sprite = static_cast<const Sprite&>(*item.part);
+      GLuint texture = sprite.image.empty() ? 0 : image(sprite.image).texture;
+      useTexture(texture ? texture : white_, false);
+      quad(item.rect, sprite.rgba());
+      break;
+    }
+    case UiItem::Kind::Button:
+      drawButton(item, scale, item.part == hovered, item.part == held);
+      break;
   }
-  endPaint();
 }
 
 }  // namespace terminus::sdl

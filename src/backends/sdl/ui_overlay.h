@@ -1,6 +1,7 @@
 #pragma once
 // UiOverlay: the 2D part of a frame, drawn over the scene: sprites, buttons and labels as
-// ui_layout.h places them, in scene order. Buttons show when the pointer is over them
+// ui_layout.h places them, in scene order, interleaved by the HUD with its own drawing in
+// the order of frame_layers.h. Buttons show when the pointer is over them
 // and when they are held; a button that is not interactable is drawn dimmed. Labels get a
 // soft shadow so they read over any scene.
 //
@@ -38,11 +39,13 @@ class UiOverlay {
   UiOverlay& operator=(const UiOverlay&) = delete;
   ~UiOverlay();
 
-  /// Lays out and draws the running scene's UI into a `width` x `height` framebuffer.
-  /// `hovered` and `held` are the buttons under the pointer and pressed by it (or null).
-  void draw(const SceneDrawList& list, int width, int height, const Part* hovered, const Part* held);
-  /// What the last draw showed, in draw order (for clicks); valid until the next draw.
+  /// Lays out the running scene's UI for a `width` x `height` framebuffer; items() then
+  /// holds it, in draw order (for clicks, and for the HUD to draw), until the next layout.
+  void layout(const SceneDrawList& list, int width, int height);
   const std::vector<UiItem>& items() const { return items_; }
+  /// Draws one laid-out item, between beginPaint() and endPaint(). `scale` is the canvas's;
+  /// `hovered` and `held` are the buttons under the pointer and pressed by it (or null).
+  void drawItem(const UiItem& item, float scale, const Part* hovered, const Part* held);
 
   // -- our own drawing over the scene's (the HUD, the loading screen), framebuffer pixels --
   /// Starts drawing into a `width` x `height` framebuffer; endPaint() finishes.

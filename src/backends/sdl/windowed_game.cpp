@@ -36,6 +36,7 @@ constexpr double kShortestVsyncFrame = 1.0 / 250;
 constexpr const char* kLinksFile = "config/links.json";
 constexpr const char* kTitleFlow = "title";
 constexpr double kHintSeconds = 6;            // how long the way back to the title is shown
+constexpr double kNoticeSeconds = 2;          // how long a notice stays up
 constexpr double kLoadingRedraw = 1.0 / 30;   // the loading screen is drawn at most this often
 
 double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
@@ -99,6 +100,8 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
     if (auto pages = DesktopOpener::loadMarketPages(options.content / kLinksFile, why)) links.marketPages = std::move(*pages);
     else log.error("LINKS", why + "; market links are refused this run");
   }
+  WindowedGame* self = g.get();
+  links.failed = [self](const std::string&) { self->showNotice("Could not open the link"); };
   g->opener_ = std::make_unique<DesktopOpener>(log, std::move(links));
 
   // Attach last: from here on the destructor must detach.
@@ -140,18 +143,31 @@ WindowedGame::~WindowedGame() {
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void WindowedGame::render() {
+void WindowedGame::render(bool focusPaused) {
   int w = 0, h = 0;
   window_->drawableSize(w, h);
   if (Scene* scene = engine_.scene()) {
     const Camera* camera = cameraKit_ ? cameraKit_->activeCamera() : CameraKit::activeCameraIn(*scene);
     renderer_->draw(*scene, camera, drawList_, w, h);
-    overlay_->draw(drawList_, w, h, input_->hoveredButton(), input_->heldButton());
-    drawFocusRing(*overlay_, overlay_->items(), engine_.uiFocus().focused(), w, h);
+    overlay_->layout(drawList_, w, h);
     const bool driving = guidance_ && guidance_->player();
     input_->setTouch(options_.touch, driving, w, h);
-    HudFrame hud{.guidance = guidance_, .camera = camera, .touch = input_.get(), .demo = bool(attractStep_)};
+    HudFrame hud{.guidance = guidance_,
+                 .camera = camera,
+                 .touch = input_.get(),
+                 .ui = &overlay_->items(),
+                 .hovered = input_->hoveredButton(),
+                 .held = input_->heldButton(),
+                 .keepClear = buttonPlaces(drawList_.uiParts()),
+                 .notice = noticeLeft_ > 0 ? notice_ : std::string(),
+                 .demo = bool(attractStep_),
+                 .focusPaused = focusPaused};
     if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause";
+    hud_->draw(hud, w, h);
+    // The keyboard's and the pad's place in the menus, over the panel it is in.
+    if (!focusPaused) drawFocusRing(*overlay_, overlay_->items(), engine_.uiFocus().focused(), w, h);
+  } else if (focusPaused) {
+    HudFrame hud{.focusPaused = true};
     hud_->draw(hud, w, h);
   }
   if (asking_) drawQuestion(*overlay_, "Back to the title?", "Return: yes      Esc: no", w, h);
@@ -159,6 +175,11 @@ void WindowedGame::render() {
   window_->windowSize(ww, wh);
   input_->setUi(&overlay_->items(), ww > 0 ? float(w) / float(ww) : 1.0f, wh > 0 ? float(h) / float(wh) : 1.0f,
                 drawList_.sceneSerial());
+}
+
+void WindowedGame::showNotice(std::string text) {
+  notice_ = std::move(text);
+  noticeLeft_ = kNoticeSeconds;
 }
 
 void WindowedGame::saveRequestedScreenshot() {
@@ -244,10 +265,7 @@ void WindowedGame::drawLoading(std::string_view stage, double done) {
 }
 
 void WindowedGame::drawPaused() {
-  render();
-  int w = 0, h = 0;
-  window_->drawableSize(w, h);
-  hud_->drawPaused(w, h);
+  render(true);
   window_->swap();
 }
 
@@ -269,6 +287,7 @@ std::optional<std::string> WindowedGame::run() {
     applySettings();
     // A scene loaded at step 9 is heard at once.
     if (soundKit_ && engine_.scene()) soundKit_->sync(*engine_.scene());
+    noticeLeft_ = std::max(0.0, noticeLeft_ - engine_.clock().unscaledDeltaTime());
     opener_->reap();
     if (drawList_.sceneSerial() != hintScene_) {
       hintScene_ = drawList_.sceneSerial();

@@ -83,7 +83,10 @@ class WindowedGame {
 
  private:
   WindowedGame(Host& host, GameWindowOptions options);
-  void render();
+  /// The scene, its UI and the HUD; `focusPaused`: with the pause of a window that is away.
+  void render(bool focusPaused = false);
+  /// A line over the scene for 2 s of frames (a link that did not open).
+  void showNotice(std::string text);
   void saveRequestedScreenshot();
   void applySettings();
   void drawLoading(std::string_view stage, double done);
@@ -120,6 +123,8 @@ class WindowedGame {
   uint64_t hintScene_ = 0;         // the scene the hint was last started for
   double hintUntil_ = 0;           // seconds on SDL's counter
   double lastLoadingDraw_ = -1;
+  std::string notice_;             // the notice shown while noticeLeft_ > 0
+  double noticeLeft_ = 0;          // seconds of frames (unscaled game time) left to show it
   bool loaded_ = false;            // a load finished since the last frame's step 10
   bool asking_ = false;            // "Back to the title?" waits for an answer
   bool attached_ = false;
