@@ -58,7 +58,7 @@ void usePlayerSettings(const Options& o, Session& session) {
     SettingsLoad loaded = loadSettings(file);
     if (loaded.problem) log.warning("SETTINGS", *loaded.problem);
     chosen = loaded.settings;
-    engine.settings().attachFile(file, session.dataFolder, &log);
+    engine.settings().attachFile(loaded.saveable ? file : std::filesystem::path(), session.dataFolder, &log);
     log.info("SETTINGS", "settings file " + file.string() + "; saved progress in " + session.dataFolder.string());
   }
   // The command line wins for this run, and is not saved.

@@ -49,7 +49,7 @@ bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 // What is wrong with one manifest, every problem with its JSON pointer.
 struct Problems {
   std::vector<std::string> lines;
-  void add(const std::string& pointer, const std::string& what) { lines.push_back(pointer + ": " + what); }
+  void add(const std::string& pointer, const std::string& what) { lines.push_back(printedPointer(pointer) + ": " + what); }
 };
 
 // Every key of `j` but `allowed` (and comments) is a problem.

@@ -20,7 +20,7 @@ std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, st
   json doc;
   if (!readContentJson(file, doc, error)) return std::nullopt;
   std::vector<std::string> problems;
-  auto fail = [&](const std::string& pointer, const std::string& what) { problems.push_back(pointer + ": " + what); };
+  auto fail = [&](const std::string& pointer, const std::string& what) { problems.push_back(printedPointer(pointer) + ": " + what); };
 
   BuildTable table;
   if (!doc.is_object()) {

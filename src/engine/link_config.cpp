@@ -20,7 +20,7 @@ std::optional<LinkConfig> loadLinkConfig(const std::filesystem::path& file, std:
   json doc;
   if (!readContentJson(file, doc, error)) return std::nullopt;
   auto fail = [&](const std::string& pointer, const std::string& what) {
-    error = file.string() + ": " + pointer + ": " + what;
+    error = file.string() + ": " + printedPointer(pointer) + ": " + what;
     return std::nullopt;
   };
   if (!doc.is_object()) return fail("", "expected an object with \"links\" and \"marketPages\"");

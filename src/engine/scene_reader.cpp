@@ -385,7 +385,7 @@ class Reader {
     }
     auto doc = std::make_unique<json>();
     if (!parseContentJson(*text, *doc, why, &valuesIn_[rel])) {
-      errors_.add(Where{rel, "", nullptr}, why);
+      errors_.addPlaced(rel, why);
       return nullptr;
     }
     it->second = std::move(doc);

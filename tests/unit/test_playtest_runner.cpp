@@ -130,7 +130,7 @@ TEST(PlaytestRunner, ScriptsThatCannotGoOnSayWhy) {
        "0 passed, 1 failed"},
       // A failed load stops the file: what follows would test the wrong scene.
       {"load_missing.play",
-       {"1: load missing_room.json failed: missing_room.json: does not exist",
+       {"1: load missing_room.json failed: missing_room.json: \"\": does not exist",
         "1: the rest of the script is skipped"},
        "0 passed, 1 failed"},
   };

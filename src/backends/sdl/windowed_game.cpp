@@ -284,9 +284,13 @@ std::optional<std::string> WindowedGame::run() {
                   WindowLoopOptions{
                       .fixedClock = fixedClock,
                       .shortestFrame = window_->swapInterval() == 0 ? kShortestFrame : kShortestVsyncFrame,
+                      .holdWhileAway = options_.frames <= 0,
                   });
   loopSeen = &loop;
-  while (!last) loop.pass();
+  // A quit asked for while the window is away ends the loop between waits; one asked for
+  // in a frame has been seen by that frame's step 10 (and its screenshot taken).
+  while (!last && loop.pass()) {
+  }
   if (failed) return failed;
   char summary[256];
   std::snprintf(summary, sizeof summary,
