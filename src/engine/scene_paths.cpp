@@ -64,6 +64,13 @@ std::optional<fs::path> resolveContentPath(const fs::path& root, std::string_vie
   return real;
 }
 
+std::optional<fs::path> fixedContentFile(const fs::path& root, std::string_view name, std::string& error) {
+  std::string why;
+  if (auto p = resolveContentPath(root, name, why)) return p;
+  error = (root / name).string() + ": \"\": " + why;
+  return std::nullopt;
+}
+
 std::string contentRelative(const fs::path& root, const fs::path& resolved) {
   std::error_code ec;
   fs::path realRoot = folder(fs::weakly_canonical(root, ec));

@@ -19,6 +19,7 @@
 #include "engine/desktop_opener.h"
 #include "engine/flow_scenes.h"
 #include "engine/host.h"
+#include "engine/scene_paths.h"
 #include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
 #include "engine/sound_kit.h"
@@ -75,7 +76,9 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
 
   DesktopOpener::Options links;
   std::error_code ec;
-  if (std::filesystem::exists(options.content / kLinksFile, ec)) {
+  // A links file that leaves the content folder was refused (and said) at start.
+  if (std::string escape; fixedContentFile(options.content, kLinksFile, escape) &&
+                          std::filesystem::exists(options.content / kLinksFile, ec)) {
     std::string why;
     if (auto pages = DesktopOpener::loadMarketPages(options.content / kLinksFile, why)) links.marketPages = std::move(*pages);
     else log.error("LINKS", why + "; market links are refused this run");

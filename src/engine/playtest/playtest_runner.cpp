@@ -132,9 +132,7 @@ class FileRun {
   bool loadAssets(const fs::path& root, std::string& error) {
     if (!assetRoots_.insert(root).second) return true;
     configureLinks(engine().links(), root, host_.log());
-    fs::path manifest = root / "assets.json";
-    if (!fs::exists(manifest)) return true;
-    if (auto e = engine().assets().loadManifest(manifest)) {
+    if (auto e = engine().assets().loadContentManifest(root, /*optional=*/true)) {
       error = *e;
       assetRoots_.erase(root);
       return false;
