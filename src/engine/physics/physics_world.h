@@ -45,6 +45,8 @@ class PhysicsWorld final : public PhysicsLink {
   /// The RigidBody part that owns a Bullet object, or null.
   RigidBody* partOf(const btCollisionObject* object) const;
   Scene& scene() const { return scene_; }
+  /// Rigid bodies bound in this world (in it or not).
+  std::size_t bodyCount() const { return bodies_.size(); }
 
   /// One fixed step: sync, simulate kPhysicsStep, write back, report triggers.
   void step(const std::vector<PhysicsObserver*>& observers);
