@@ -36,6 +36,10 @@ TEST(CommandLine, BadArgumentsAreRefusedWithExitTwoAndWhatWasWrong) {
       {"playtest {dir}/folder.play", "is not a regular file"},
       {"playtest {dir}/missing.play", "does not exist"},
       {"--build tram", "tram"},
+      // Empty names would be taken for "not given" and run another folder or scene.
+      {"--headless --content ''", "--content: an empty name names nothing"},
+      {"--headless --scene ''", "--scene: an empty name names nothing"},
+      {"check-content --content ''", "--content: an empty name names nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
