@@ -2,6 +2,7 @@
 // whole-process benchmarks. See commands.h for the exit codes.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,10 @@ const CLI::Validator kRegularFile(
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) would kill the game with SIGXFSZ in the middle of a save.
+  // Ignored, the write that passes the limit fails with EFBIG instead, and the store and
+  // the settings take it as they take a full disk: said once, the game goes on.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App cli{"terminus: a bus route and jeep checkpoint driving game"};
   cli.set_version_flag("--version", std::string("terminus ") + TERMINUS_VERSION);
   Options o;
