@@ -89,6 +89,15 @@ std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session
   return game;
 }
 
+void endWithoutDisplay(Session& session) {
+  Host& host = *session.host;
+  host.log().error("WINDOW", "the display connection was lost; the game saves and ends (exit code 5)");
+  host.engine().shutdown();  // the scene's scripts end and the store is checkpointed
+  std::fflush(nullptr);
+  // Not exit(): static destructors and the sanitizers' exit checks would reach the window.
+  std::_Exit(kDisplayLost);
+}
+
 namespace {
 
 int runHeadless(const Options& o) {
@@ -118,6 +127,7 @@ int runWindowed(const Options& o) {
   if (!game) return kNoPlatform;
   if (!startFirstScene(o, engine, host.log(), loader, flows, true)) return kBadContent;
   auto failed = game->run();
+  if (sdl::WindowedGame::displayLost()) endWithoutDisplay(session);
   engine.shutdown();
   game.reset();
   if (failed) {

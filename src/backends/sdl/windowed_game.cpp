@@ -124,6 +124,8 @@ WindowedGame::~WindowedGame() {
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+bool WindowedGame::displayLost() { return GlWindow::displayLost(); }
+
 void WindowedGame::render() {
   int w = 0, h = 0;
   window_->drawableSize(w, h);
@@ -292,8 +294,9 @@ std::optional<std::string> WindowedGame::run() {
   loopSeen = &loop;
   // A quit asked for while the window is away ends the loop between waits; one asked for
   // in a frame has been seen by that frame's step 10 (and its screenshot taken).
-  while (!last && loop.pass()) {
+  while (!last && !GlWindow::displayLost() && loop.pass()) {
   }
+  if (GlWindow::displayLost()) return std::nullopt;  // the caller ends the game without the display
   if (failed) return failed;
   char summary[256];
   std::snprintf(summary, sizeof summary,
