@@ -140,10 +140,21 @@ TEST(FileRoles, AFifoOrAFolderInAnyRoleIsRefusedAtOnceNamingTheFile) {
 
     replaceWith(dir.path / "x.play", kind);
     std::ostringstream out;
-    playtest::RunnerConfig config{.content = dir.path, .profile = dir.path / "profile", .out = &out};
+    playtest::RunnerConfig config{.content = dir.path, .profile = dir.path / "profile", .out = &out, .registerGame = {}};
     EXPECT_EQ(playtest::runPlayFile(dir.path / "x.play", "x.play", config).failed, 1);
     EXPECT_TRUE(contains(out.str(), "x.play:0: is not a regular file")) << out.str();
   }
+
+  // The log the game appends to, and the settings, as a player's game meets them: it runs.
+  TempFolder dir;
+  fs::create_directories(dir.path / "profile");
+  fs::create_directories(dir.path / "config" / "terminus");
+  ASSERT_EQ(mkfifo((dir.path / "profile" / "terminus.log").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir.path / "config" / "terminus" / "settings.json").c_str(), 0600), 0);
+  RunResult r = runTerminus("--headless --frames 2 --profile " + quoted((dir.path / "profile").string()), dir.path,
+                            "XDG_CONFIG_HOME=" + quoted((dir.path / "config").string()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "terminus.log (it is not a regular file)")) << r.err;
   alarm(0);
 }
 
