@@ -13,7 +13,7 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   std::string why;
   auto resolved = resolveContentPath(root_, file.string(), why);
   if (!resolved) {
-    error = file.string() + ": " + why;
+    error = file.string() + ": \"\": " + why;
     return nullptr;
   }
   scene::SceneModel model;

@@ -63,6 +63,7 @@ struct Role {
   const char* what;
   const char* file;
   std::function<std::string(const fs::path& root)> read;
+  const char* place = "";  // how the error places the fault: "\"\"" (the whole file) or a pointer
 };
 
 const Role kRoles[] = {
@@ -72,29 +73,34 @@ const Role kRoles[] = {
        host.log().setQuiet(true);
        std::string error;
        return SceneLoader(host.engine(), root).load("scenes/room.json", -1, error) ? std::string() : error;
-     }},
+     },
+     "scenes/room.json: \"\": "},
     {"a prefab", "prefabs/p.json",
      [](const fs::path& root) {
        Host host;
        host.log().setQuiet(true);
        std::string error;
        return SceneLoader(host.engine(), root).load("scenes/room.json", -1, error) ? std::string() : error;
-     }},
+     },
+     "scenes/room.json: /objects/0/prefab: 'prefabs/p.json' "},
     {"a build", "builds/bus.json",
      [](const fs::path& root) {
        std::string error;
        return BuildTable::loadFlow(root, "bus", error) ? std::string() : error;
-     }},
+     },
+     "bus.json: \"\": "},
     {"the asset manifest", "assets.json",
      [](const fs::path& root) {
        AssetLibrary assets;
        return assets.loadContentManifest(root).value_or("");
-     }},
+     },
+     "assets.json: \"\": "},
     {"the links file", "config/links.json",
      [](const fs::path& root) {
        std::string error;
        return loadLinkConfig(root / kLinksFile, error) ? std::string() : error;
-     }},
+     },
+     "links.json: \"\": "},
     {"a clip or a sprite image", "audio/a.wav",
      [](const fs::path& root) {
        std::string why;
@@ -125,6 +131,7 @@ TEST(FileRoles, AFifoOrAFolderInAnyRoleIsRefusedAtOnceNamingTheFile) {
       const std::string said = role.read(content.root);
       EXPECT_TRUE(contains(said, fs::path(role.file).filename().string())) << said;
       EXPECT_TRUE(contains(said, std::string("is not a regular file (") + kind + ")")) << said;
+      EXPECT_TRUE(contains(said, role.place)) << "placed as " << role.place << " in: " << said;
     }
 
   // The files outside the content folder: the settings and a play-test script.
