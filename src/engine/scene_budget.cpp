@@ -49,12 +49,24 @@ class BudgetWalk {
     if (++bodies_ == kMaxSceneBodies + 1)
       errors_.add(p.where, "the scene holds more than " + std::to_string(kMaxSceneBodies) +
                                " rigid bodies (every prefab instance counted)");
-    std::size_t& here = cells_[Cell{cellOf(at.x), cellOf(at.y), cellOf(at.z)}];
-    if (++here == kMaxBodiesAtOnePoint + 1 && !stackReported_) {
+    // Past the scene's limit the scene is refused anyway: the crowding is not counted on.
+    if (bodies_ > kMaxSceneBodies || stackReported_) return;
+    const Cell c{cellOf(at.x), cellOf(at.y), cellOf(at.z)};
+    ++cells_[c];
+    // The bodies in this body's cell and the 26 around it: those it may touch.
+    std::size_t near = 0;
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy)
+        for (std::int64_t dz = -1; dz <= 1; ++dz)
+          if (auto it = cells_.find(Cell{std::get<0>(c) + dx, std::get<1>(c) + dy, std::get<2>(c) + dz});
+              it != cells_.end())
+            near += it->second;
+    if (near > kMaxBodiesAtOnePoint) {
       stackReported_ = true;
       errors_.add(p.where, "more than " + std::to_string(kMaxBodiesAtOnePoint) +
-                               " rigid bodies stand at one point (" + std::to_string(at.x) + ", " +
-                               std::to_string(at.y) + ", " + std::to_string(at.z) + "); the physics cannot part them");
+                               " rigid bodies stand near one point (within a 3 m cube around " + std::to_string(at.x) +
+                               ", " + std::to_string(at.y) + ", " + std::to_string(at.z) +
+                               "); the physics would pay for every pair of them");
     }
   }
 

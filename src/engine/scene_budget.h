@@ -14,10 +14,12 @@ namespace terminus {
 inline constexpr std::size_t kMaxSceneBodies = 1000;
 /// Most colliders (`BoxCollider` and `TriggerVolume` parts) in one scene.
 inline constexpr std::size_t kMaxSceneColliders = 15000;
-/// Most bodies whose objects stand at one point (within kStackCell metres on each axis).
+/// Most bodies whose objects stand near one point: in one body's cell of kStackCell metres
+/// and the 26 cells around it (a cube of three cells a side). Bodies that close may all
+/// touch, and the physics pays for every pair of them.
 inline constexpr std::size_t kMaxBodiesAtOnePoint = 64;
 /// The side of the cells points are compared in (metres).
-inline constexpr float kStackCell = 0.05f;
+inline constexpr float kStackCell = 1.0f;
 
 namespace scene {
 struct SceneModel;

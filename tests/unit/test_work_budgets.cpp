@@ -2,6 +2,7 @@
 // drown the physics, a build of thousands of entries, and the guard on a slow physics step.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,13 @@ json pile(std::size_t children, const std::function<json(std::size_t)>& at, bool
 }
 
 json here(std::size_t) { return json::array({0, 2, 0}); }
+// Scattered inside one cube of a metre: no two at the same point, all of them touching.
+json scattered(std::size_t i) { return json::array({double(i % 10) * 0.09, 2 + double(i / 10 % 10) * 0.09, double(i / 100) * 0.09}); }
+// Clusters of `kMaxBodiesAtOnePoint` in a cube each, 6 m apart: as crowded as allowed.
+json clustered(std::size_t i) {
+  const double c = double(i / kMaxBodiesAtOnePoint) * 6, k = double(i % kMaxBodiesAtOnePoint);
+  return json::array({c + std::fmod(k, 4) * 0.2, 2 + std::fmod(std::floor(k / 4), 4) * 0.2, std::floor(k / 16) * 0.2});
+}
 json spread(std::size_t i) { return json::array({double(i % 100) * 3, 1, double(i / 100) * 3}); }
 
 // Each row is a scene of an object with many children (the shape of an attack on the
@@ -49,10 +57,12 @@ TEST(WorkBudgets, AScenePastABodyColliderOrStackLimitIsRefusedByFileAndPointer) 
   };
   const std::size_t stack = kMaxBodiesAtOnePoint;
   const Case cases[] = {
-      {"5,000 bodies at one point", pile(5000, here), "rigid bodies stand at one point",
+      {"5,000 bodies at one point", pile(5000, here), "rigid bodies stand near one point",
        "/objects/1/children/" + std::to_string(stack) + "/parts/1"},
-      {"50,000 bodies at one point", pile(50000, here), "rigid bodies stand at one point"},
+      {"50,000 bodies at one point", pile(50000, here), "rigid bodies stand near one point"},
       {"as many at one point as the limit", pile(stack, here), ""},
+      {"900 bodies scattered in one cube (1.7 GB once)", pile(900, scattered), "rigid bodies stand near one point"},
+      {"clusters as crowded as the limit allows", pile(kMaxBodiesAtOnePoint * 14, clustered), ""},
       {"a body more than the scene's limit, spread out", pile(kMaxSceneBodies + 1, spread), "more than 1000 rigid bodies",
        "/objects/1/children/1000/parts/1"},
       {"as many bodies as the limit, spread out", pile(kMaxSceneBodies, spread), ""},
