@@ -216,9 +216,9 @@ SettingsLoad loadSettings(const fs::path& file) {
   removeStaleTemps(file);
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 && errno == ENOENT) return out;
-  // A file the player cannot read, or made unreadable (mode 000: permissions also say so
-  // to an account they do not bind), is not damage: it stays where it is, and since it
-  // cannot be read it is not replaced either.
+  // A file the player cannot read is not damage: it stays where it is, and since it cannot
+  // be read it is not replaced either. Its mode counts as well as the open: an account that
+  // permissions do not bind (root) would read a file its owner made mode 000.
   FileRead read = readRegularFile(file, kMaxSettingsBytes);
   if (read.fault == FileFault::Unreadable || read.fault == FileFault::NotRegular ||
       (read.text && (st.st_mode & S_IRUSR) == 0)) {
@@ -232,7 +232,7 @@ SettingsLoad loadSettings(const fs::path& file) {
   // JSON holds no NUL byte; the parser would take one for the end of the text and accept
   // whatever follows it.
   if (read.text && read.text->find('\0') != std::string::npos)
-    why = "holds a NUL byte at " + std::to_string(read.text->find('\0')) + " (not JSON)";
+    why = "holds a NUL byte at byte " + std::to_string(read.text->find('\0')) + " (not JSON)";
   else if (read.text && parseSettings(*read.text, out.settings, why)) {
     // A file the player made read-only is theirs to keep: it is read, never replaced.
     if ((st.st_mode & S_IWUSR) == 0 || ::access(file.c_str(), W_OK) != 0) {

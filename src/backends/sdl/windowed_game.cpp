@@ -19,9 +19,9 @@
 #include "engine/desktop_opener.h"
 #include "engine/flow_scenes.h"
 #include "engine/host.h"
-#include "engine/scene_paths.h"
 #include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
+#include "engine/scene_paths.h"
 #include "engine/sound_kit.h"
 #include "platform/camera.h"
 
