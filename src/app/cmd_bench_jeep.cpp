@@ -69,12 +69,12 @@ int runBenchJeep(const Options& o, int loads) {
   Host host{HostOptions{.registerGame = registerGame}};
   host.log().setQuiet(true);
   Engine& engine = host.engine();
-  if (auto error = engine.assets().loadManifest(o.content / "assets.json")) {
+  if (auto error = engine.assets().loadContentManifest(o.content)) {
     std::fprintf(stderr, "bench-jeep: %s\n", error->c_str());
     return kBadContent;
   }
   std::string error;
-  auto build = BuildTable::load(o.content / "builds" / "jeep.json", error);
+  auto build = BuildTable::loadFlow(o.content, "jeep", error);
   if (!build) {
     std::fprintf(stderr, "bench-jeep: %s\n", error.c_str());
     return kBadContent;

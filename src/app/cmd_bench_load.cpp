@@ -67,7 +67,7 @@ int runBenchLoad(const Options& o, int repeat) {
   Host host(HostOptions{.registerGame = registerGame});
   host.log().setQuiet(true);
   Engine& engine = host.engine();
-  if (auto error = engine.assets().loadManifest(o.content / "assets.json")) {
+  if (auto error = engine.assets().loadContentManifest(o.content)) {
     std::fprintf(stderr, "bench-load: %s\n", error->c_str());
     return kBadContent;
   }

@@ -13,6 +13,7 @@
 #include "engine/build_table.h"
 #include "engine/content_check.h"
 #include "engine/host.h"
+#include "engine/link_config.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_paths.h"
 #include "game/bus_build_rules.h"
@@ -49,6 +50,9 @@ const std::vector<BuildRule>& buildRules() {
   };
   return rules;
 }
+
+/// Most scene files of scenes/ the check loads: the shipped content has 9.
+constexpr std::size_t kMaxCheckedSceneFiles = 200;
 
 struct Tally {
   int scenes = 0;
@@ -99,18 +103,24 @@ int runCheckContent(const Options& o) {
   Tally t;
   std::printf("check-content: content folder %s (%s)\n", o.content.c_str(), o.contentFrom.c_str());
 
-  if (auto error = engine.assets().loadManifest(o.content / "assets.json")) badContent(t, *error);
+  std::error_code ec;
+  if (auto error = engine.assets().loadContentManifest(o.content)) badContent(t, *error);
   checkAssetFiles(engine, o.content, t);
+  // The links file is optional, and held to the content folder like every fixed name.
+  if (std::string error; !fixedContentFile(o.content, kLinksFile, error)) {
+    badContent(t, error);
+  } else if (fs::exists(o.content / kLinksFile, ec) && !loadLinkConfig(o.content / kLinksFile, error)) {
+    badContent(t, error);
+  }
   SceneLoader loader(engine, o.content);
   std::set<std::string> checked;  // scene files, relative to the content folder
-  std::error_code ec;
 
   for (const char* flow : {"bus", "jeep", "title"}) {
     fs::path buildFile = o.content / "builds" / (std::string(flow) + ".json");
     std::string error;
     // The title screen is ours and optional: a content folder without one starts its flow.
     if (std::string_view(flow) == "title" && !fs::exists(buildFile, ec)) continue;
-    auto build = BuildTable::load(buildFile, error);
+    auto build = BuildTable::loadFlow(o.content, flow, error);
     if (!build) {
       badContent(t, error);
       continue;
@@ -140,6 +150,13 @@ int runCheckContent(const Options& o) {
   for (const auto& e : fs::directory_iterator(o.content / "scenes", ec))
     if (e.path().extension() == ".json") others.push_back(fs::path("scenes") / e.path().filename());
   std::sort(others.begin(), others.end());
+  // Every scene file is a load: a folder of thousands would keep the check busy for minutes.
+  if (others.size() > kMaxCheckedSceneFiles) {
+    badContent(t, (o.content / "scenes").string() + ": holds " + std::to_string(others.size()) +
+                      " scene files; the check loads at most " + std::to_string(kMaxCheckedSceneFiles) +
+                      " (the rest are not checked)");
+    others.resize(kMaxCheckedSceneFiles);
+  }
   for (const auto& file : others) {
     std::string why;
     auto resolved = resolveContentPath(o.content, file.string(), why);

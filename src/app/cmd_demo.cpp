@@ -343,6 +343,7 @@ int runDemo(const Options& o, const DemoLevels& levels) {
     // The title screen opens when the demo is left; before that the first level loads.
     driver.step();
     auto failed = window->run();
+    if (sdl::WindowedGame::displayLost()) endWithoutDisplay(session);
     engine.shutdown();
     window.reset();
     if (failed) {

@@ -95,7 +95,7 @@ void usePlayerSettings(const Options& o, Session& session) {
     SettingsLoad loaded = loadSettings(file);
     if (loaded.problem) log.warning("SETTINGS", *loaded.problem);
     chosen = loaded.settings;
-    engine.settings().attachFile(file, session.dataFolder, &log);
+    engine.settings().attachFile(loaded.saveable ? file : std::filesystem::path(), session.dataFolder, &log);
     log.info("SETTINGS", "settings file " + file.string() + "; saved progress in " + session.dataFolder.string());
   }
   // The command line wins for this run, and is not saved.
@@ -124,6 +124,15 @@ std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session
   if (!game && !(noDisplay && displayless))
     host.log().error("WINDOW", error + "; run with --headless to play without a window");
   return game;
+}
+
+void endWithoutDisplay(Session& session) {
+  Host& host = *session.host;
+  host.log().error("WINDOW", "the display connection was lost; the game saves and ends (exit code 5)");
+  host.engine().shutdown();  // the scene's scripts end and the store is checkpointed
+  std::fflush(nullptr);
+  // Not exit(): static destructors and the sanitizers' exit checks would reach the window.
+  std::_Exit(kDisplayLost);
 }
 
 namespace {
@@ -155,6 +164,7 @@ int runWindowed(const Options& o) {
   if (!game) return kNoPlatform;
   if (!startFirstScene(o, engine, host.log(), loader, flows, true)) return kBadContent;
   auto failed = game->run();
+  if (sdl::WindowedGame::displayLost()) endWithoutDisplay(session);
   engine.shutdown();
   game.reset();
   if (failed) {

@@ -12,7 +12,7 @@
 
 namespace terminus::app {
 
-enum ExitCode : int { kOk = 0, kCheckFailed = 1, kUsage = 2, kBadContent = 3, kNoPlatform = 4 };
+enum ExitCode : int { kOk = 0, kCheckFailed = 1, kUsage = 2, kBadContent = 3, kNoPlatform = 4, kDisplayLost = 5 };
 
 struct Options {
   std::filesystem::path profile;  // empty: the default data folder

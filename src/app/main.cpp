@@ -2,6 +2,7 @@
 // whole-process benchmarks. See commands.h for the exit codes.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,10 @@ const CLI::Validator kRegularFile(
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) would kill the game with SIGXFSZ in the middle of a save.
+  // Ignored, the write that passes the limit fails with EFBIG instead, and the store and
+  // the settings take it as they take a full disk: said once, the game goes on.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App cli{"terminus: a bus route and jeep checkpoint driving game"};
   cli.set_version_flag("--version", std::string("terminus ") + TERMINUS_VERSION);
   Options o;
@@ -56,8 +61,14 @@ int main(int argc, char** argv) {
       "DIR");
   cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)")
       ->check(aFolder);
+  // An empty --content or --scene would be taken for "not given" and run something else
+  // than was asked for: refused too.
+  const CLI::Validator notEmpty(
+      [](std::string& value) { return value.empty() ? std::string("an empty name names nothing") : std::string(); },
+      "");
   cli.add_option("--content", content,
-                 "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)");
+                 "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)")
+      ->check(notEmpty);
   auto* build = cli.add_option("--build", o.build, "Which flow to start, skipping the title screen: bus or jeep")
                     ->check(CLI::IsMember({"bus", "jeep"}));
   std::string screenshot, scene, size;
@@ -77,7 +88,8 @@ int main(int argc, char** argv) {
                  "Open this level of the --build flow (bus 1 to 20, jeep 1 to 12) as its menu button would, with the "
                  "vehicle last picked (the first at start)")
       ->check(kDecimal & CLI::Range(1, 999));
-  cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene");
+  cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene")
+      ->check(notEmpty);
 
   auto* demo = cli.add_subcommand("demo", "The attract demo: real levels driven by the autopilot, in the window "
                                           "where there is one, else headless with a line per stop and per level");
@@ -106,11 +118,11 @@ int main(int argc, char** argv) {
   int repeat = 20;
   auto* benchLoad = cli.add_subcommand("bench-load", "Scene load benchmark: the bus level (or --scene) loaded N times");
   benchLoad->add_option("--repeat", repeat, "Loads to time (20; 1 to 10000)")->check(kDecimal & CLI::Range(1, 10000));
-  benchLoad->add_option("--scene", scene, "The scene file to load, in the content folder");
+  benchLoad->add_option("--scene", scene, "The scene file to load, in the content folder")->check(notEmpty);
   // Subcommands take the common options too, before or after their name.
   for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
-    sub->add_option("--content", content, "Content folder");
+    sub->add_option("--content", content, "Content folder")->check(notEmpty);
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
   }
 

@@ -52,7 +52,7 @@ std::optional<std::string> openSession(const Options& o, Session& out, bool echo
   });
   log.info("CONTENT", "content folder " + o.content.string() + " (" + o.contentFrom + ")");
   configureLinks(out.host->engine().links(), o.content, log);
-  if (auto error = out.host->engine().assets().loadManifest(o.content / "assets.json")) {
+  if (auto error = out.host->engine().assets().loadContentManifest(o.content)) {
     log.error("CONTENT", *error);
     return error;
   }

@@ -48,5 +48,9 @@ void usePlayerSettings(const Options& o, Session& session);
 /// plays headless).
 std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows,
                                               bool* noDisplay = nullptr);
+/// After a window's run() that ended because the display was lost: the scene ends, the
+/// store is checkpointed, the loss is logged, and the process ends with kDisplayLost
+/// without tearing the window down (every call on a lost display fails or waits).
+[[noreturn]] void endWithoutDisplay(Session& session);
 
 }  // namespace terminus::app

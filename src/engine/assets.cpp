@@ -13,6 +13,10 @@
 
 namespace terminus {
 
+namespace {
+constexpr const char* kManifestFile = "assets.json";
+}  // namespace
+
 SoundClip* AssetLibrary::clip(std::string_view name) const {
   auto it = clips_.find(name);
   return it == clips_.end() ? nullptr : it->second.get();
@@ -49,7 +53,7 @@ bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 // What is wrong with one manifest, every problem with its JSON pointer.
 struct Problems {
   std::vector<std::string> lines;
-  void add(const std::string& pointer, const std::string& what) { lines.push_back(pointer + ": " + what); }
+  void add(const std::string& pointer, const std::string& what) { lines.push_back(printedPointer(pointer) + ": " + what); }
 };
 
 // Every key of `j` but `allowed` (and comments) is a problem.
@@ -126,6 +130,16 @@ void readList(const json& doc, const char* key, Problems& p, Read read) {
 }
 
 }  // namespace
+
+std::optional<std::string> AssetLibrary::loadContentManifest(const std::filesystem::path& contentRoot, bool optional) {
+  std::string error;
+  if (!fixedContentFile(contentRoot, kManifestFile, error)) return error;
+  // Named as the folder was given, as every content error is.
+  const std::filesystem::path file = contentRoot / kManifestFile;
+  std::error_code ec;
+  if (optional && !std::filesystem::exists(file, ec)) return std::nullopt;
+  return loadManifest(file);
+}
 
 std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::path& file) {
   json doc;

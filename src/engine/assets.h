@@ -24,6 +24,9 @@ class AssetLibrary {
   /// "color": [r,g,b,a]}]}. Returns an error naming the file and the JSON pointer, and then
   /// adds nothing.
   std::optional<std::string> loadManifest(const std::filesystem::path& file);
+  /// The manifest of a content folder, its assets.json, held to the folder (a symbolic
+  /// link that leaves it is refused). A missing one is an error unless `optional`.
+  std::optional<std::string> loadContentManifest(const std::filesystem::path& contentRoot, bool optional = false);
 
   const std::map<std::string, std::unique_ptr<SoundClip>, std::less<>>& clips() const { return clips_; }
   const std::map<std::string, std::unique_ptr<Material>, std::less<>>& materials() const { return materials_; }

@@ -16,11 +16,18 @@ bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 
 }  // namespace
 
+std::optional<BuildTable> BuildTable::loadFlow(const std::filesystem::path& contentRoot, const std::string& flow,
+                                               std::string& error) {
+  const std::string name = "builds/" + flow + ".json";
+  if (!fixedContentFile(contentRoot, name, error)) return std::nullopt;
+  return load(contentRoot / name, error);
+}
+
 std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, std::string& error) {
   json doc;
   if (!readContentJson(file, doc, error)) return std::nullopt;
   std::vector<std::string> problems;
-  auto fail = [&](const std::string& pointer, const std::string& what) { problems.push_back(pointer + ": " + what); };
+  auto fail = [&](const std::string& pointer, const std::string& what) { problems.push_back(printedPointer(pointer) + ": " + what); };
 
   BuildTable table;
   if (!doc.is_object()) {
@@ -36,6 +43,9 @@ std::optional<BuildTable> BuildTable::load(const std::filesystem::path& file, st
     auto scenes = doc.find("scenes");
     if (scenes == doc.end() || !scenes->is_array() || scenes->empty()) {
       fail("/scenes", "expected an array of at least one scene");
+    } else if (scenes->size() > kMaxBuildEntries) {
+      fail("/scenes", "lists " + std::to_string(scenes->size()) + " scenes; a build lists at most " +
+                          std::to_string(kMaxBuildEntries));
     } else {
       std::vector<std::string> names;  // every name and alias, which must differ
       auto claim = [&](const std::string& name, const std::string& pointer) {

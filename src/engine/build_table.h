@@ -13,6 +13,10 @@ namespace terminus {
 
 class SceneLoader;
 
+/// Most scenes one build lists: the largest shipped build has 4. Each is a scene to load
+/// and check, so a longer list is refused before any is read.
+inline constexpr std::size_t kMaxBuildEntries = 64;
+
 class BuildTable {
  public:
   struct Entry {
@@ -25,6 +29,10 @@ class BuildTable {
 
   /// Reads a build file; null and `error` (file, pointer, what) when it is malformed.
   static std::optional<BuildTable> load(const std::filesystem::path& file, std::string& error);
+  /// The build of `flow` in a content folder (builds/<flow>.json), held to the folder: a
+  /// symbolic link that leaves it is refused.
+  static std::optional<BuildTable> loadFlow(const std::filesystem::path& contentRoot, const std::string& flow,
+                                            std::string& error);
 
   const std::string& flow() const { return flow_; }
   const std::vector<Entry>& entries() const { return entries_; }

@@ -1,7 +1,8 @@
 #include "engine/content_dir.h"
 
-#include <fstream>
 #include <system_error>
+
+#include "engine/regular_file.h"
 
 namespace terminus {
 
@@ -24,9 +25,8 @@ bool isFolder(const fs::path& p) {
 /// The folder a marker names: its first line, relative to the marker's folder if it is not
 /// absolute. Empty when the line is empty.
 fs::path markedFolder(const fs::path& marker) {
-  std::ifstream in(marker);
-  std::string line;
-  std::getline(in, line);
+  FileRead read = readRegularFile(marker, 64u << 10);
+  std::string line = read.text ? read.text->substr(0, read.text->find('\n')) : std::string();
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
   if (line.empty()) return {};
   fs::path named = line;

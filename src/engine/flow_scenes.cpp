@@ -27,7 +27,7 @@ const BuildTable* FlowScenes::build(const std::string& flow, std::string& error)
     error = "'" + flow + "' is not a flow's name (lower-case letters, digits and _)";
     return nullptr;
   }
-  auto table = BuildTable::load(loader_.contentRoot() / "builds" / (flow + ".json"), error);
+  auto table = BuildTable::loadFlow(loader_.contentRoot(), flow, error);
   if (!table) return nullptr;
   return &builds_.emplace(flow, std::move(*table)).first->second;
 }

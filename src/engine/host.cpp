@@ -41,6 +41,7 @@ Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
     kits_.push_back(std::make_unique<PhysicsKit>());
     kits_.push_back(std::make_unique<VehicleKit>());  // drives inside each physics step, poses wheels per frame
     kit<PhysicsKit>()->addObserver(*kit<VehicleKit>());
+    kit<PhysicsKit>()->setStepGuard(&log_);
     kits_.push_back(std::make_unique<SoundKit>());
     kits_.push_back(std::make_unique<CameraKit>());  // after movers: rigs follow where targets are now
     kit<CameraKit>()->usePhysics(kit<PhysicsKit>());  // cameras keep out of static colliders

@@ -20,7 +20,7 @@ std::optional<LinkConfig> loadLinkConfig(const std::filesystem::path& file, std:
   json doc;
   if (!readContentJson(file, doc, error)) return std::nullopt;
   auto fail = [&](const std::string& pointer, const std::string& what) {
-    error = file.string() + ": " + pointer + ": " + what;
+    error = file.string() + ": " + printedPointer(pointer) + ": " + what;
     return std::nullopt;
   };
   if (!doc.is_object()) return fail("", "expected an object with \"links\" and \"marketPages\"");
@@ -50,6 +50,11 @@ std::optional<LinkConfig> loadLinkConfig(const std::filesystem::path& file, std:
 void configureLinks(Links& links, const std::filesystem::path& content, Logger& log) {
   const std::filesystem::path file = content / kLinksFile;
   std::error_code ec;
+  if (std::string escape; !fixedContentFile(content, kLinksFile, escape)) {
+    log.error("LINKS", escape + "; the game's link buttons open nothing");
+    links.setRoles({}, escape);
+    return;
+  }
   if (!std::filesystem::exists(file, ec)) {
     std::string why = std::string(kLinksFile) + " does not exist in the content folder";
     log.info("LINKS", why + "; the game's link buttons open nothing");

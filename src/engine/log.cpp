@@ -1,5 +1,10 @@
 #include "engine/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -66,9 +71,17 @@ bool Logger::openFile(const std::filesystem::path& file) {
     std::filesystem::rename(file, older, ec);
     if (ec) std::fprintf(stderr, "LOG: cannot move the log file %s aside: %s\n", file.c_str(), ec.message().c_str());
   }
-  std::FILE* f = std::fopen(file.c_str(), "a");
+  // Opened without blocking and checked: a FIFO in the log's place would otherwise hold
+  // the game until something read it.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  struct stat st {};
+  const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // (A FIFO nothing reads refuses the open itself, with ENXIO.)
+  const bool special = (fd >= 0 && !regular) || (fd < 0 && errno == ENXIO);
+  std::FILE* f = regular && ::fcntl(fd, F_SETFL, O_APPEND) == 0 ? ::fdopen(fd, "a") : nullptr;
   if (!f) {
-    std::fprintf(stderr, "LOG: cannot open the log file %s\n", file.c_str());
+    if (fd >= 0) ::close(fd);
+    std::fprintf(stderr, "LOG: cannot open the log file %s%s\n", file.c_str(), special ? " (it is not a regular file)" : "");
     return false;
   }
   sayRepeats();

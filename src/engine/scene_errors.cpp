@@ -47,11 +47,14 @@ void Errors::add(const Where& where, const std::string& what) {
   if (full()) return;
   // The same fault in a prefab shows once however many instances carry it.
   if (!seen_.insert({where.file + "\n" + where.pointer, what}).second) return;
-  std::string line = where.file;
-  if (!where.pointer.empty()) line += ": " + where.pointer;
-  line += ": " + what;
+  std::string line = where.file + ": " + printedPointer(where.pointer) + ": " + what;
   if (where.via) line += " (in the prefab instance at " + *where.via + ")";
   lines_.push_back(std::move(line));
+}
+
+void Errors::addPlaced(const std::string& file, const std::string& placed) {
+  if (full() || !seen_.insert({file, placed}).second) return;
+  lines_.push_back(file + ": " + placed);
 }
 
 std::string Errors::message(const std::string& sceneFile) const {

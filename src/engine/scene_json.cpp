@@ -43,7 +43,7 @@ class DocumentBuilder {
     // The document is refused, but reading goes on: later keys may hold worse faults, and
     // the first duplicate is the one reported.
     if (!fresh && duplicate_.empty())
-      duplicate_ = (frames_.size() == 1 ? std::string("the top level") : containerPointer(frames_.size())) +
+      duplicate_ = printedPointer(containerPointer(frames_.size())) +
                    ": the key \"" + f.key + "\" appears twice";
     return true;
   }
@@ -176,20 +176,26 @@ std::string lineAndColumn(std::string_view text, std::size_t position) {
 
 bool parseContentJson(std::string_view text, json& out, std::string& error, std::size_t* values) {
   out = nullptr;
+  // JSON holds no NUL byte, not even inside a text (it is written \u0000 there); the parser
+  // takes one for the end of the input and would accept whatever follows it.
+  if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+    error = printedPointer("") + ": not valid JSON: " + lineAndColumn(text, nul + 1) + ": a NUL byte";
+    return false;
+  }
   DocumentBuilder builder(out);
   bool ok = false;
   try {
     ok = json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const std::exception& e) {  // only memory running out is left to throw here
     out = nullptr;
-    error = std::string("cannot be read: ") + e.what();
+    error = printedPointer("") + ": cannot be read: " + e.what();
     return false;
   }
   std::string at = builder.pointerHere();
   auto fail = [&](const std::string& what) {
     // A pointer hundreds of levels deep says no more than its start does.
     if (at.size() > 200) at = at.substr(0, 200) + "...";
-    error = (at.empty() ? std::string() : at + ": ") + what;
+    error = printedPointer(at) + ": " + what;
     out = nullptr;
     return false;
   };
@@ -205,12 +211,15 @@ bool parseContentJson(std::string_view text, json& out, std::string& error, std:
                                                                 : printable(std::string_view(what).substr(line + 4))));
   }
   if (!builder.duplicate().empty()) {
-    at.clear();
-    return fail(builder.duplicate());
+    error = builder.duplicate();
+    out = nullptr;
+    return false;
   }
   if (values) *values = builder.values();
   return true;
 }
+
+std::string printedPointer(const std::string& pointer) { return pointer.empty() ? "\"\"" : pointer; }
 
 std::string pointerKey(const std::string& base, std::string_view key) {
   std::string out = base;
@@ -252,7 +261,7 @@ bool readContentJson(const std::filesystem::path& file, json& out, std::string& 
   std::string why;
   auto text = readContentFile(file, why);
   if (text && parseContentJson(*text, out, why)) return true;
-  error = file.string() + ": " + why;
+  error = file.string() + ": " + (text ? why : printedPointer("") + ": " + why);
   return false;
 }
 

@@ -29,6 +29,10 @@ bool parseContentJson(std::string_view text, nlohmann::json& out, std::string& e
 /// `error` names the file first ("content/links.json: line 3, column 7: ...").
 bool readContentJson(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
 
+/// A pointer as errors print it: itself, or `""` (quoted) for the whole file, so every
+/// error reads "file: pointer: what".
+std::string printedPointer(const std::string& pointer);
+
 /// `base` extended by one object key, escaped as RFC 6901 says ("~" -> "~0", "/" -> "~1").
 std::string pointerKey(const std::string& base, std::string_view key);
 /// `base` extended by one array index.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/scene_budget.h"
 #include "engine/scene_cache.h"
 #include "engine/scene_image.h"
 #include "engine/scene_model.h"
@@ -16,7 +17,7 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   std::string why;
   auto resolved = resolveContentPath(root_, file.string(), why);
   if (!resolved) {
-    error = file.string() + ": " + why;
+    error = file.string() + ": \"\": " + why;
     return nullptr;
   }
   std::string rel = contentRelative(root_, *resolved);
@@ -43,6 +44,14 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   // Nothing to build when the file itself could not be read, it grew past a limit, or its
   // errors fill the list already.
   if (model.tooLarge || errors.full() || !model.documents.count(rel) || !model.documents[rel]) {
+    error = errors.message(rel);
+    return nullptr;
+  }
+  // What it would cost the physics, before any of it is built: past a limit, building it
+  // is the cost the limit is there to spare.
+  const std::size_t before = errors.size();
+  scene::checkWorkBudget(model, errors);
+  if (errors.size() > before) {
     error = errors.message(rel);
     return nullptr;
   }

@@ -107,6 +107,8 @@ class Errors {
   static constexpr std::size_t kMostErrors = 500;
 
   void add(const Where& where, const std::string& what);
+  /// An error whose text already starts with its pointer (parseContentJson's).
+  void addPlaced(const std::string& file, const std::string& placed);
   bool empty() const { return lines_.empty(); }
   bool full() const { return lines_.size() >= kMostErrors; }
   std::size_t size() const { return lines_.size(); }

@@ -1,7 +1,8 @@
 #include "engine/scene_paths.h"
 
-#include <fstream>
 #include <system_error>
+
+#include "engine/regular_file.h"
 
 namespace terminus {
 
@@ -63,6 +64,13 @@ std::optional<fs::path> resolveContentPath(const fs::path& root, std::string_vie
   return real;
 }
 
+std::optional<fs::path> fixedContentFile(const fs::path& root, std::string_view name, std::string& error) {
+  std::string why;
+  if (auto p = resolveContentPath(root, name, why)) return p;
+  error = (root / name).string() + ": \"\": " + why;
+  return std::nullopt;
+}
+
 std::string contentRelative(const fs::path& root, const fs::path& resolved) {
   std::error_code ec;
   fs::path realRoot = folder(fs::weakly_canonical(root, ec));
@@ -71,41 +79,12 @@ std::string contentRelative(const fs::path& root, const fs::path& resolved) {
 }
 
 std::optional<std::string> readContentFile(const fs::path& file, std::string& error) {
-  std::error_code ec;
-  auto status = fs::status(file, ec);
-  if (ec || !fs::exists(status)) {
-    error = "does not exist";
-    return std::nullopt;
-  }
-  if (!fs::is_regular_file(status)) {
-    error = "is not a regular file";
-    return std::nullopt;
-  }
-  auto size = fs::file_size(file, ec);
-  if (ec) {
-    error = "cannot be read: " + ec.message();
-    return std::nullopt;
-  }
-  if (size > kMaxContentFileBytes) {
-    error = "is too large (" + std::to_string(size) + " bytes; content files are at most " +
-            std::to_string(kMaxContentFileBytes) + ")";
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot be read";
-    return std::nullopt;
-  }
-  // One read of the size found; a file that shrank meanwhile gives what it still holds, one
-  // that grew is read up to the size that passed the limit.
-  std::string text(size, '\0');
-  in.read(text.data(), std::streamsize(size));
-  if (in.bad()) {
-    error = "cannot be read";
-    return std::nullopt;
-  }
-  text.resize(std::size_t(in.gcount()));
-  return text;
+  FileRead read = readRegularFile(file, kMaxContentFileBytes);
+  if (read.fault == FileFault::TooLarge)
+    read.error = "is too large (" + std::to_string(read.size) +
+                 " bytes; content files are at most " + std::to_string(kMaxContentFileBytes) + ")";
+  if (!read.text) error = read.error;
+  return std::move(read.text);
 }
 
 }  // namespace terminus

@@ -18,6 +18,14 @@ inline constexpr std::size_t kMaxContentFileBytes = 32u << 20;
 std::optional<std::filesystem::path> resolveContentPath(const std::filesystem::path& root, std::string_view written,
                                                         std::string& error);
 
+/// A file the game finds by a fixed name ("assets.json", "config/links.json",
+/// "builds/bus.json"), held to the content folder as a path written in content is: a
+/// symbolic link that leaves the folder is refused. The path is given whether or not the
+/// file exists; nullopt and `error` ("<root>/assets.json: \"\": 'assets.json' resolves outside
+/// the content folder (through a symbolic link)") when it leaves.
+std::optional<std::filesystem::path> fixedContentFile(const std::filesystem::path& root, std::string_view name,
+                                                      std::string& error);
+
 /// `resolved` (from resolveContentPath) relative to `root`, with '/' separators.
 std::string contentRelative(const std::filesystem::path& root, const std::filesystem::path& resolved);
 

@@ -386,7 +386,7 @@ class Reader {
     out_.sources[rel] = SourceStamp{text->size(), contentHash(*text)};
     auto doc = std::make_unique<json>();
     if (!parseContentJson(*text, *doc, why, &valuesIn_[rel])) {
-      errors_.add(Where{rel, "", nullptr}, why);
+      errors_.addPlaced(rel, why);
       return nullptr;
     }
     it->second = std::move(doc);

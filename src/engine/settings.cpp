@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/regular_file.h"
 #include "engine/utc_stamp.h"
 
 namespace terminus {
@@ -247,13 +249,33 @@ SettingsLoad loadSettings(const fs::path& file) {
   SettingsLoad out;
   std::error_code ec;
   removeStaleTemps(file);
-  if (!fs::exists(file, ec)) return out;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string why;
-  if (in && parseSettings(text.str(), out.settings, why)) return out;
-  if (!in) why = "cannot be read";
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 && errno == ENOENT) return out;
+  // A file the player cannot read is not damage: it stays where it is, and since it cannot
+  // be read it is not replaced either. Its mode counts as well as the open: an account that
+  // permissions do not bind (root) would read a file its owner made mode 000.
+  FileRead read = readRegularFile(file, kMaxSettingsBytes);
+  if (read.fault == FileFault::Unreadable || read.fault == FileFault::NotRegular ||
+      (read.text && (st.st_mode & S_IRUSR) == 0)) {
+    if (read.error.empty()) read.error = "cannot be read: it is not readable by its owner";
+    out.saveable = false;
+    out.problem = file.string() + " " + read.error + "; it is left as it is, the default settings are used, and "
+                  "settings will not be saved this run";
+    return out;
+  }
+  std::string why = read.error;
+  // JSON holds no NUL byte; the parser would take one for the end of the text and accept
+  // whatever follows it.
+  if (read.text && read.text->find('\0') != std::string::npos)
+    why = "holds a NUL byte at byte " + std::to_string(read.text->find('\0')) + " (not JSON)";
+  else if (read.text && parseSettings(*read.text, out.settings, why)) {
+    // A file the player made read-only is theirs to keep: it is read, never replaced.
+    if ((st.st_mode & S_IWUSR) == 0 || ::access(file.c_str(), W_OK) != 0) {
+      out.saveable = false;
+      out.problem = file.string() + " is read-only; it is read, and settings will not be saved this run";
+    }
+    return out;
+  }
   out.settings = PlayerSettings{};
   fs::path aside = file;
   aside += ".damaged-" + utcStamp();

@@ -9,12 +9,16 @@
 //   - A file that cannot be read as settings is moved aside (settings.json.damaged-<UTC
 //     time>), never overwritten or deleted; the defaults are used and the problem is said
 //     once.
+//   - A file that cannot be read (permissions, not a regular file) is left in place, and
+//     a read-only one is read; the game does not replace either (the player said no), and
+//     says once that settings will not be saved. A file over 1 MiB counts as damaged.
 //   - A missing file is the defaults, silently: the first run has none.
 //
 // Settings (the class) is the engine's live copy: the settings screen changes it, the
 // windowed backend applies it (window, volumes, keys) when its serial moves, and every
 // change is saved at once when there is a file (playtests and tests have none).
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -99,10 +103,15 @@ std::filesystem::path settingsFile();
 
 struct SettingsLoad {
   PlayerSettings settings;             ///< what was read, or the defaults
-  std::optional<std::string> problem;  ///< why the file was not used (it was moved aside)
+  std::optional<std::string> problem;  ///< why the file was not used (it was moved aside), or is not saved
+  bool saveable = true;                ///< false: the file stays as it is; changes are not saved this run
 };
-/// Reads `file`. A missing file gives the defaults and no problem; a damaged one is moved
-/// aside, and the defaults come with the problem said in a sentence.
+/// Largest settings file read (bytes); a larger one is set aside like a damaged one.
+inline constexpr std::size_t kMaxSettingsBytes = 1u << 20;
+/// Reads `file`. A missing file gives the defaults and no problem; a damaged one (not JSON,
+/// a value out of range, over kMaxSettingsBytes) is moved aside, and the defaults come with
+/// the problem said in a sentence. An unreadable file (or a FIFO, a device, a folder) is left
+/// in place and a read-only one is read; neither is replaced (`saveable` is false).
 SettingsLoad loadSettings(const std::filesystem::path& file);
 
 /// Test seam: called after the temporary file is written and synced and before the rename.

@@ -42,6 +42,10 @@ TEST(CommandLine, BadArgumentsAreRefusedWithExitTwoAndWhatWasWrong) {
       {"--headless --build jeep --level 13", "the jeep game has levels 1 to 12"},
       {"--headless --level 0", "not in range"},
       {"--headless --level 2 --scene scenes/bus_level.json", "leave out --scene"},
+      // Empty names would be taken for "not given" and run another folder or scene.
+      {"--headless --content ''", "--content: an empty name names nothing"},
+      {"--headless --scene ''", "--scene: an empty name names nothing"},
+      {"check-content --content ''", "--content: an empty name names nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -728,8 +728,8 @@ TEST_F(OpenerTest, TheLinksFileIsCheckedEntryByEntry) {
     const char* error;  // after the file name
   };
   Case cases[] = {
-      {"{", ": not valid JSON: line 1, column 2"},
-      {"[]", ": : expected an object with \"links\" and \"marketPages\""},
+      {"{", ": \"\": not valid JSON: line 1, column 2"},
+      {"[]", ": \"\": expected an object with \"links\" and \"marketPages\""},
       {R"({"links": {}, "pages": {}})", ": /pages: expected \"links\" or \"marketPages\""},
       {R"({"links": {"a": "https://x", "a": "https://y"}})", ": /links: the key \"a\" appears twice"},
       {R"({"links": {"thisGame": "file:///etc/passwd"}})", ": /links/thisGame: expected an http://, https:// or market:// link"},
@@ -746,7 +746,7 @@ TEST_F(OpenerTest, TheLinksFileIsCheckedEntryByEntry) {
     EXPECT_EQ(error.substr(0, path.string().size() + std::string(c.error).size()), path.string() + c.error);
   }
   EXPECT_FALSE(DesktopOpener::loadMarketPages(dir / "absent.json", error));
-  EXPECT_EQ(error, (dir / "absent.json").string() + ": does not exist");
+  EXPECT_EQ(error, (dir / "absent.json").string() + ": \"\": does not exist");
 }
 
 TEST_F(OpenerTest, ARoleOpensItsConfiguredLinkAndAnUnknownOneIsAContentFaultThatOpensNothing) {

@@ -105,6 +105,8 @@ TEST(PlaytestRunner, AMalformedScriptIsReportedLineByLineAndNotRun) {
       {15, "timeScale: expected a number from 0 to 100"},
       {16, "run: at most 10000000 frames, not 20000000"},
       {17, "within: at most 10000000 frames"},
+      // A flow the game has none of: said before the run, not when the script gets there.
+      {18, "build: expected a flow (bus, jeep, title) or a build file (.json), not 'car'"},
   };
   ASSERT_EQ(r.lines.size(), std::size(cases) + 1) << r.out;
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -113,7 +115,7 @@ TEST(PlaytestRunner, AMalformedScriptIsReportedLineByLineAndNotRun) {
     EXPECT_NE(r.lines[i].find(cases[i].says), std::string::npos) << r.lines[i];
   }
   // Lines 1 and 2 are fine, but nothing of a malformed script runs: no expectation passed.
-  EXPECT_EQ(r.lines.back(), "0 passed, 15 failed");
+  EXPECT_EQ(r.lines.back(), "0 passed, 16 failed");
   EXPECT_EQ(r.exitCode, 1);
 }
 
@@ -130,7 +132,7 @@ TEST(PlaytestRunner, ScriptsThatCannotGoOnSayWhy) {
        "0 passed, 1 failed"},
       // A failed load stops the file: what follows would test the wrong scene.
       {"load_missing.play",
-       {"1: load missing_room.json failed: missing_room.json: does not exist",
+       {"1: load missing_room.json failed: missing_room.json: \"\": does not exist",
         "1: the rest of the script is skipped"},
        "0 passed, 1 failed"},
   };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -201,6 +202,29 @@ TEST(DemoOnAPlayersProfile, LeavesEverySavedKeyByteForByte) {
     auto store = SqlitePrefsStore::open(file, quiet);
     for (const auto& [key, value] : kProgress) EXPECT_EQ(store->get(key), value) << key;
   }
+}
+
+// A file size limit (ulimit -f) once killed the game with SIGXFSZ in the middle of a save.
+// A play-test that saves thousands of keys under a limit the store soon passes: the game
+// runs to its end, the failed save is said once like a full disk, and the store stays sound.
+TEST(GameOnADamagedProfile, AFileSizeLimitFailsTheSaveLikeAFullDiskAndTheGameGoesOn) {
+  TempDir scratch;
+  const fs::path play = scratch.path / "saves.play";
+  {
+    std::ofstream out(play);
+    for (int i = 0; i < 3000; ++i) out << "set saved Key" << i << std::string(100, 'k') << " " << i << "\n";
+    out << "run 1 frames\n";
+  }
+  const fs::path profile = scratch.path / "profile";
+  // 1,000 blocks of 512 bytes: enough to start, far from enough for every save.
+  RunResult r = runTerminus("playtest " + quoted(play.string()) + " --profile " + quoted(profile.string()),
+                            scratch.path, "ulimit -f 1000 &&");
+  EXPECT_EQ(r.exitCode, 0) << "not killed by the limit: " << r.err.substr(0, 2000);
+  std::size_t said = 0;
+  for (std::size_t at = r.err.find("could not save progress"); at != std::string::npos;
+       at = r.err.find("could not save progress", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << r.err.substr(0, 2000);
 }
 
 TEST(GameCommandLine, AnEmptyProfileIsRefusedAndTouchesNoDataFolder) {

@@ -252,14 +252,15 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 
 struct BadRow {
   const char* what;
-  const char* scene;    // the scene file's text; @OUTSIDE@ is a file outside the content folder
+  std::string_view scene;  // the scene file's text; @OUTSIDE@ is a file outside the content folder
   const char* file;     // the file the error names
   const char* pointer;  // the JSON pointer it names ("" for the whole file)
   const char* phrase;   // what it says was expected
 };
 
 const BadRow kBadRows[] = {
-    {"not JSON", R"({"objects": [})", "scenes/row.json", "", "not valid JSON: line 1, column"},
+    {"not JSON", R"({"objects": [})", "scenes/row.json", "/objects/0", "not valid JSON: line 1, column"},
+    {"a NUL after the JSON", std::string_view("{\"objects\": []}\0", 16), "scenes/row.json", "", "a NUL byte"},
     {"duplicate key",
      R"({"objects": [{"name": "A"}, {"name": "B", "parts": [{"kind": "Probe", "count": 1, "count": 2}]}]})",
      "scenes/row.json", "/objects/1/parts/0", "the key \"count\" appears twice"},
@@ -346,11 +347,11 @@ TEST(SceneLoader, EveryKindOfBadInputNamesFileAndPointerAndLoadsNothing) {
   for (const BadRow& row : kBadRows) {
     SCOPED_TRACE(row.what);
     TempContent::write(dir.content() / "scenes" / "row.json",
-                       replaceAll(row.scene, "@OUTSIDE@", dir.outside().string()));
+                       replaceAll(std::string(row.scene), "@OUTSIDE@", dir.outside().string()));
     std::string error;
     auto scene = f.loader.load("scenes/row.json", 0, error);
     EXPECT_FALSE(scene);
-    std::string place = std::string(row.file) + (*row.pointer ? std::string(": ") + row.pointer + ": " : ": ");
+    std::string place = std::string(row.file) + ": " + (*row.pointer ? row.pointer : "\"\"") + ": ";
     EXPECT_TRUE(contains(error, place)) << "expected " << place << " in:\n" << error;
     EXPECT_TRUE(contains(error, row.phrase)) << "expected " << row.phrase << " in:\n" << error;
     EXPECT_FALSE(f.loader.validate("scenes/row.json", error));

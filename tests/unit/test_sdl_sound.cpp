@@ -236,7 +236,8 @@ TEST_F(SdlSound, ClipsThatCannotBeReadAreReportedOnceAndPlaySilent) {
     const char* warning;
   };
   const Case cases[] = {
-      {{"Missing", 1, "audio/missing.wav"}, "cannot read 'audio/missing.wav'"},
+      {{"Missing", 1, "audio/missing.wav"}, "'audio/missing.wav' does not exist"},
+      {{"A folder", 1, "audio"}, "'audio' is not a regular file (a folder)"},
       {{"Broken", 1, "audio/broken.wav"}, "cannot read 'audio/broken.wav'"},
       {{"Escaping", 1, "../outside.wav"}, "outside the content folder"},
       {{"Absolute", 1, (dir.path / "outside.wav").string()}, "not relative to the content folder"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "backends/sdl/input_bridge.h"
@@ -551,6 +552,63 @@ TEST(SdlWindowLoop, NoGameTimePassesWhileTheWindowIsAwayAndTheTimeAwayNeverReach
   EXPECT_EQ(ticker.frames, hooks + 2);
 
   host.kit<SoundKit>()->setOutput(nullptr);
+  engine.setInputPoll({});
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A quit request ends the loop whether or not the window has the focus: while away no frame
+// runs, so the request must be seen between waits (a window away once never quit at all).
+// A run with a frame count never holds, so it always reaches its count.
+TEST(SdlWindowLoop, AQuitRequestEndsTheLoopWhileTheWindowIsAwayAndACountedRunNeverHolds) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  auto push = [](Uint32 type, Uint8 windowEvent = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.window.event = windowEvent;
+    SDL_PushEvent(&e);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Engine&)> ask;  // the quit request, made while away
+  };
+  const Case cases[] = {
+      {"the window closed (or SIGTERM, SIGINT: SDL makes them a quit event)", [&](Engine&) { push(SDL_QUIT); }},
+      {"a script asked to quit", [](Engine& engine) { engine.requestQuit(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host host;
+    host.log().setQuiet(true);
+    Engine& engine = host.engine();
+    engine.startScene(engine.newScene("loop"));
+    sdl::InputBridge input{engine};
+    engine.setInputPoll([&input](Engine&) { input.poll(); });
+    double now = 0;
+    sdl::WindowLoop loop(engine, input, nullptr, {.now = [&] { return now += 1.0 / 60; }}, {.unfocusedWaitMs = 0});
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(loop.pass());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(loop.pass()) << "away, nothing asked";
+    ASSERT_TRUE(loop.paused());
+    const uint64_t frames = loop.frames();
+    c.ask(engine);
+    EXPECT_FALSE(loop.pass()) << "the quit is seen while away";
+    EXPECT_EQ(loop.frames(), frames) << "and no frame ran for it";
+    engine.setInputPoll({});
+  }
+
+  Host host;
+  host.log().setQuiet(true);
+  Engine& engine = host.engine();
+  engine.startScene(engine.newScene("counted"));
+  sdl::InputBridge input{engine};
+  engine.setInputPoll([&input](Engine&) { input.poll(); });
+  double now = 0;
+  sdl::WindowLoop loop(engine, input, nullptr, {.now = [&] { return now += 1.0 / 60; }},
+                       {.unfocusedWaitMs = 0, .holdWhileAway = false});
+  push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(loop.pass());
+  EXPECT_FALSE(input.focused());
+  EXPECT_EQ(loop.frames(), 5u) << "a counted run runs its frames while away";
   engine.setInputPoll({});
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

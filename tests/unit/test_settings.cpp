@@ -95,11 +95,13 @@ TEST(Settings, TheFileSurvivesAKillBetweenWriteAndRename) {
 TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
   struct Case {
     const char* what;
-    const char* text;
+    std::string text;
     const char* said;  // in the problem
   };
   const Case cases[] = {
       {"not JSON", "{\"fullscreen\": tru", "not a JSON object"},
+      {"a NUL after the JSON (the parser would stop there)", std::string("{\"fullscreen\": true}\0junk", 26), "NUL"},
+      {"over 1 MiB", "{\"fullscreen\": true}" + std::string(kMaxSettingsBytes, ' '), "is too large"},
       {"a volume out of range", "{\"volume\": {\"music\": 130}}", "volume.music"},
       {"a fraction above 1", "{\"volume\": {\"music\": 1.5}}", "volume.music"},
       {"a window too small", "{\"window\": {\"width\": 10, \"height\": 720}}", "window.width"},
@@ -110,9 +112,10 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
     SCOPED_TRACE(c.what);
     TempFolder dir;
     const fs::path file = dir.path / "settings.json";
-    std::ofstream(file) << c.text;
+    std::ofstream(file, std::ios::binary) << c.text;
     SettingsLoad loaded = loadSettings(file);
     EXPECT_EQ(loaded.settings, PlayerSettings{});
+    EXPECT_TRUE(loaded.saveable);
     ASSERT_TRUE(loaded.problem);
     EXPECT_NE(loaded.problem->find(c.said), std::string::npos) << *loaded.problem;
     EXPECT_FALSE(fs::exists(file)) << "moved aside";
@@ -130,6 +133,37 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
   SettingsLoad newer = loadSettings(dir.path / "settings.json");
   EXPECT_FALSE(newer.problem);
   EXPECT_TRUE(newer.settings.fullscreen);
+}
+
+// A file the player cannot read, or made read-only, is not damage: it stays as it is and is
+// never replaced, and the one problem says that settings will not be saved. Permissions
+// are read from the mode too, so the rows hold when the tests run as root.
+TEST(Settings, AnUnreadableOrReadOnlyFileIsLeftInPlaceAndNotReplaced) {
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    bool read;  // its settings are used
+  };
+  const Case cases[] = {
+      {"unreadable (mode 000)", fs::perms::none, false},
+      {"read-only (mode 444)", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const fs::path file = dir.path / "settings.json";
+    const std::string text = settingsJson(chosen());
+    std::ofstream(file) << text;
+    fs::permissions(file, c.mode);
+    SettingsLoad loaded = loadSettings(file);
+    EXPECT_FALSE(loaded.saveable);
+    ASSERT_TRUE(loaded.problem);
+    EXPECT_NE(loaded.problem->find("settings will not be saved"), std::string::npos) << *loaded.problem;
+    EXPECT_EQ(loaded.settings, c.read ? chosen() : PlayerSettings{});
+    fs::permissions(file, fs::perms::owner_all);
+    EXPECT_EQ(readAll(file), text) << "left as it was";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1) << "nothing set aside";
+  }
 }
 
 TEST(Settings, WindowSizesAreDecimalAndBounded) {

@@ -1,5 +1,7 @@
 #include "backends/sdl/content_file.h"
 
+#include "engine/regular_file.h"
+
 namespace terminus::sdl {
 
 namespace fs = std::filesystem;
@@ -33,6 +35,14 @@ std::optional<fs::path> contentFile(const fs::path& contentRoot, const std::stri
     return std::nullopt;
   }
   return full;
+}
+
+std::optional<std::string> readContentMedia(const fs::path& contentRoot, const std::string& relative, std::string& why) {
+  auto path = contentFile(contentRoot, relative, why);
+  if (!path) return std::nullopt;
+  FileRead read = readRegularFile(*path, kMaxMediaFileBytes);
+  if (!read.text) why = "'" + relative + "' " + read.error;
+  return std::move(read.text);
 }
 
 }  // namespace terminus::sdl

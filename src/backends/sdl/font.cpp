@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <stb/stb_truetype.h>
+
+#include "backends/sdl/content_file.h"
+#include "engine/regular_file.h"
 
 namespace terminus::sdl {
 
@@ -21,6 +22,7 @@ struct Range {
 constexpr Range kRanges[] = {{0x20, 95}, {0xA0, 96}, {0x100, 128}, {0x2013, 20}, {0x20AC, 1}};
 constexpr int kMinPixels = 6, kMaxPixels = 160;
 constexpr int kMaxAtlasSide = 4096;
+constexpr const char* kContentFont = "fonts/ui.ttf";
 
 /// Bake sizes: every pixel up to 24, then steps of an eighth, so text is baked within
 /// about 6% of the size it is drawn at and scaled the rest of the way.
@@ -40,13 +42,13 @@ struct Font::Info {
 };
 
 std::unique_ptr<Font> Font::load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the font " + file.string();
+  FileRead read = readRegularFile(file, kMaxMediaFileBytes);
+  if (!read.text) {
+    error = "the font " + file.string() + " " + read.error;
     return nullptr;
   }
   std::unique_ptr<Font> f(new Font());
-  f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f->data_.assign(read.text->begin(), read.text->end());
   f->info_ = std::make_shared<Info>();
   int offset = f->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)) {
@@ -57,14 +59,20 @@ std::unique_ptr<Font> Font::load(const std::filesystem::path& file, std::string&
 }
 
 std::unique_ptr<Font> Font::findDefault(const std::filesystem::path& contentRoot, std::string& error) {
-  std::vector<std::filesystem::path> candidates{contentRoot / "fonts" / "ui.ttf"};
+  // The content's own font is found by a fixed name, and held to the content folder as
+  // every path written in content is.
+  std::error_code ec;
+  if (std::filesystem::exists(contentRoot / kContentFont, ec) || std::filesystem::is_symlink(contentRoot / kContentFont, ec)) {
+    auto path = contentFile(contentRoot, kContentFont, error);
+    return path ? load(*path, error) : nullptr;
+  }
+  std::vector<std::filesystem::path> candidates;
   // The XDG data folders, as the desktop's own font lookup searches them.
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
   std::stringstream split(list);
   for (std::string dir; std::getline(split, dir, ':');)
     if (!dir.empty()) candidates.push_back(std::filesystem::path(dir) / "fonts/truetype/dejavu/DejaVuSans.ttf");
-  std::error_code ec;
   for (const auto& c : candidates)
     if (std::filesystem::is_regular_file(c, ec)) return load(c, error);
   error = "no UI font: neither fonts/ui.ttf in the content nor DejaVu Sans (fonts-dejavu-core) was found";

@@ -1,11 +1,10 @@
 #include "backends/sdl/gl_window.h"
 
+#include "backends/sdl/display_watch.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
-
-#include <cstdlib>
-#include <string_view>
 
 #include <cstdlib>
 #include <string_view>
@@ -93,6 +92,8 @@ void keepGlDriverLoaded() {}
 
 }  // namespace
 
+bool GlWindow::displayLost() { return displayConnectionLost(); }
+
 std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& failure, std::string& error) {
   failure = Failure::None;
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -145,6 +146,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, Failure& 
     return nullptr;
   }
   w->description_ = text(w->gl_, GL_VERSION) + ", " + text(w->gl_, GL_RENDERER);
+  watchDisplay(w->window_);
   if (options.vsync) {
     // Adaptive vsync first (a late frame tears rather than waits a whole refresh).
     if (SDL_GL_SetSwapInterval(-1) == 0) w->swapInterval_ = -1;

@@ -29,6 +29,10 @@ class GlWindow {
   /// Opens the window and its context. Null, with `failure` and a sentence in `error`,
   /// when there is no display or neither context can be made.
   static std::unique_ptr<GlWindow> open(const WindowOptions& options, Failure& failure, std::string& error);
+  /// Whether the connection to the display was lost (the X server went away). Xlib is told
+  /// not to end the process then: the game sees this between frames, saves what is pending
+  /// and ends itself, with its own exit code, without touching the display again.
+  static bool displayLost();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;
   ~GlWindow();

@@ -83,12 +83,12 @@ Mix_Chunk* SdlSoundOutput::chunk(const SoundClip& clip) {
   if (it != chunks_.end()) return it->second;
   Mix_Chunk*& c = chunks_[key];
   std::string why;
-  auto path = contentFile(root_, clip.file, why);
-  if (!path) {
+  auto bytes = readContentMedia(root_, clip.file, why);
+  if (!bytes) {
     log_.warning("SOUND", "clip '" + clip.name + "': " + why + "; it plays silent");
     return c;
   }
-  c = Mix_LoadWAV(path->string().c_str());
+  c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
   if (!c) log_.warning("SOUND", "clip '" + clip.name + "': cannot read '" + clip.file + "' (" + Mix_GetError() + "); it plays silent");
   return c;
 }

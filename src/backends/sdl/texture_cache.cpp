@@ -7,6 +7,13 @@
 
 namespace terminus::sdl {
 
+namespace {
+
+/// Widest and tallest sprite image decoded (pixels): a UI sprite needs far less.
+constexpr int kMaxImageSide = 4096;
+
+}  // namespace
+
 GLuint makeTexture(const GlApi& gl, int w, int h, GLint internal, GLenum format, const void* pixels, bool mipmaps) {
   GLuint t = 0;
   gl.genTextures(1, &t);
@@ -31,13 +38,21 @@ const TextureCache::Image& TextureCache::image(const std::string& file) {
   if (it != images_.end()) return it->second;
   Image& img = images_[file];
   std::string why;
-  auto path = contentFile(root_, file, why);
-  if (!path) {
+  auto bytes = readContentMedia(root_, file, why);
+  if (!bytes) {
     log_.warning("UI", "sprite image " + why + "; it draws as a plain quad");
     return img;
   }
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());
+  const int size = int(bytes->size());
   int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path->string().c_str(), &w, &h, &channels, 4);
+  // A small file may declare a huge picture: its size is checked before it is decoded.
+  if (stbi_info_from_memory(data, size, &w, &h, &channels) && (w > kMaxImageSide || h > kMaxImageSide)) {
+    log_.warning("UI", "sprite image '" + file + "' is " + std::to_string(w) + "x" + std::to_string(h) +
+                           " pixels (at most " + std::to_string(kMaxImageSide) + " a side); it draws as a plain quad");
+    return img;
+  }
+  unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
   if (!pixels) {
     const char* reason = stbi_failure_reason();
     log_.warning("UI", "sprite image '" + file + "' could not be read (" + (reason ? reason : "?") +

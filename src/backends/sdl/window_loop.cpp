@@ -38,24 +38,29 @@ void WindowLoop::setHeld(bool held) {
   if (Scene* scene = engine_.scene()) sound_->sync(*scene);
 }
 
-void WindowLoop::pass() {
-  if (!input_.focused()) {
+bool WindowLoop::pass() {
+  if (options_.holdWhileAway && !input_.focused()) {
     if (!paused_) {
       paused_ = true;
       setHeld(true);
       if (hooks_.paused) hooks_.paused();
     }
     input_.pollWhileUnfocused(options_.unfocusedWaitMs);
-    if (!input_.focused()) return;
+    if (quitRequested()) return false;
+    if (!input_.focused()) return true;
     // Back: the time away is not the game's.
     paused_ = false;
     setHeld(false);
     restartClock();
   }
   loop_.step();
-  if (options_.fixedClock || options_.shortestFrame <= 0) return;
+  if (quitRequested()) return false;
+  if (options_.fixedClock || options_.shortestFrame <= 0) return true;
   const double spent = hooks_.now() - frameStart_;
   if (spent < options_.shortestFrame && hooks_.sleep) hooks_.sleep(options_.shortestFrame - spent);
+  return true;
 }
+
+bool WindowLoop::quitRequested() const { return input_.quitRequested() || engine_.quitRequested(); }
 
 }  // namespace terminus::sdl

@@ -11,7 +11,11 @@
 //                 long, as the first frame of all is, so the time away never reaches the
 //                 game
 //
-// This pause is the engine loop's, not the game's: the time scale is never touched.
+// This pause is the engine loop's, not the game's: the time scale is never touched. A quit
+// request (the window closed, SIGTERM or SIGINT, which SDL turns into a quit event, or a
+// script's) ends the loop from either state: while away it is seen within one wait. A run
+// with a frame count (`--frames`, screenshots) does not hold while away, so it always
+// reaches its count.
 #include <cstdint>
 #include <functional>
 
@@ -43,6 +47,7 @@ struct WindowLoopOptions {
   bool fixedClock = false;      ///< every frame kFixedFrameSeconds long (screenshots)
   double shortestFrame = 0;     ///< seconds; a faster frame waits the rest
   int unfocusedWaitMs = 100;    ///< longest wait for an event while away
+  bool holdWhileAway = true;    ///< false: frames run whether or not the window has the focus
 };
 
 class WindowLoop {
@@ -50,8 +55,9 @@ class WindowLoop {
   /// `sound` may be null (no sound kit).
   WindowLoop(Engine& engine, InputBridge& input, SoundKit* sound, WindowLoopHooks hooks, WindowLoopOptions options);
 
-  /// One pass: a frame when the window has the focus, else a wait for it.
-  void pass();
+  /// One pass: a frame when the window has the focus, else a wait for it. False once the
+  /// game should end: the window was closed, a signal or a script asked to quit.
+  bool pass();
   /// Frames run so far.
   uint64_t frames() const { return loop_.frames(); }
   /// Whether the last pass ran no frame because the focus was away.
@@ -62,6 +68,7 @@ class WindowLoop {
 
  private:
   double frameSeconds();
+  bool quitRequested() const;
   void setHeld(bool held);
 
   Engine& engine_;

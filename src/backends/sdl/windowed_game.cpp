@@ -22,6 +22,7 @@
 #include "engine/host.h"
 #include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
+#include "engine/scene_paths.h"
 #include "engine/sound_kit.h"
 #include "platform/camera.h"
 
@@ -95,7 +96,9 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
 
   DesktopOpener::Options links;
   std::error_code ec;
-  if (std::filesystem::exists(options.content / kLinksFile, ec)) {
+  // A links file that leaves the content folder was refused (and said) at start.
+  if (std::string escape; fixedContentFile(options.content, kLinksFile, escape) &&
+                          std::filesystem::exists(options.content / kLinksFile, ec)) {
     std::string why;
     if (auto pages = DesktopOpener::loadMarketPages(options.content / kLinksFile, why)) links.marketPages = std::move(*pages);
     else log.error("LINKS", why + "; market links are refused this run");
@@ -142,6 +145,8 @@ WindowedGame::~WindowedGame() {
   window_.reset();
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
+
+bool WindowedGame::displayLost() { return GlWindow::displayLost(); }
 
 void WindowedGame::render(bool focusPaused) {
   int w = 0, h = 0;
@@ -339,9 +344,14 @@ std::optional<std::string> WindowedGame::run() {
                   WindowLoopOptions{
                       .fixedClock = fixedClock,
                       .shortestFrame = window_->swapInterval() == 0 ? kShortestFrame : kShortestVsyncFrame,
+                      .holdWhileAway = options_.frames <= 0,
                   });
   loopSeen = &loop;
-  while (!last) loop.pass();
+  // A quit asked for while the window is away ends the loop between waits; one asked for
+  // in a frame has been seen by that frame's step 10 (and its screenshot taken).
+  while (!last && !GlWindow::displayLost() && loop.pass()) {
+  }
+  if (GlWindow::displayLost()) return std::nullopt;  // the caller ends the game without the display
   if (failed) return failed;
   char summary[256];
   std::snprintf(summary, sizeof summary,

@@ -76,6 +76,9 @@ class WindowedGame {
   /// same on every machine) and the last frame is saved. Returns why the screenshot could
   /// not be written, or nothing.
   std::optional<std::string> run();
+  /// Whether run() ended because the display was lost: nothing may touch the window then,
+  /// so the caller saves, logs and ends the process without destroying it.
+  static bool displayLost();
 
   /// The attract demo: `step` runs before every frame until it returns false or a key, a
   /// button or a tap ends it; then `ended` runs and the title screen opens.

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "engine/kit.h"
+#include "engine/physics/step_budget.h"
 #include "engine/physics/trigger_stats.h"
 
 namespace terminus {
 
+class Logger;
 class PhysicsWorld;
 
 /// Systems built on the world (vehicle controllers) hear when it is made, around every
@@ -50,11 +52,19 @@ class PhysicsKit : public Kit {
   void addObserver(PhysicsObserver& observer) { observers_.push_back(&observer); }
   /// Trigger events counted since the kit was made (all scenes).
   const TriggerStats& triggerStats() const { return stats_; }
+  /// Where a step over its budget is said (once per scene, module PHYSICS); `clock` is
+  /// the step budget's clock (tests drive it; empty: the steady clock).
+  void setStepGuard(Logger* log, StepBudget::Clock clock = {}) {
+    log_ = log;
+    budget_ = StepBudget(std::move(clock));
+  }
 
  private:
   std::unique_ptr<PhysicsWorld> world_;
   std::vector<PhysicsObserver*> observers_;
   TriggerStats stats_;
+  Logger* log_ = nullptr;
+  StepBudget budget_;
 };
 
 }  // namespace terminus

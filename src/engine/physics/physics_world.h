@@ -52,6 +52,8 @@ class PhysicsWorld final : public PhysicsLink {
   /// The object of a static collider (a BoxCollider or HeightField without a body), or null.
   const SceneObject* staticObjectOf(const btCollisionObject* object) const;
   Scene& scene() const { return scene_; }
+  /// Rigid bodies bound in this world (in it or not).
+  std::size_t bodyCount() const { return bodies_.size(); }
 
   /// One fixed step: sync, simulate kPhysicsStep, write back, report triggers.
   void step(const std::vector<PhysicsObserver*>& observers);

@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "engine/flow_scenes.h"
 #include "engine/playtest/property_access.h"
 
 namespace terminus::playtest {
@@ -118,7 +117,10 @@ std::optional<Value> sampleOf(const Subject& s, const Registry& registry) {
 Action parseBuild(const Words& w, const Registry&) {
   wantCount(w, 2, "build bus | build jeep | build title | build FILE.json");
   if (isJsonFile(w[1])) return BuildStep{{}, w[1]};
-  if (FlowScenes::validFlowName(w[1])) return BuildStep{w[1], {}};
+  // The game's flows only: a name the game has no build for ("build car") is a typo, and
+  // is said before the script runs rather than when it gets there.
+  for (const char* flow : {"bus", "jeep", "title"})
+    if (w[1] == flow) return BuildStep{w[1], {}};
   malformed("build: expected a flow (bus, jeep, title) or a build file (.json), not '" + w[1] + "'");
 }
 

@@ -19,6 +19,7 @@
 #include "engine/playtest/playtest_probe.h"
 #include "engine/playtest/property_access.h"
 #include "engine/playtest/state_dump.h"
+#include "engine/regular_file.h"
 #include "engine/scene_loader.h"
 #include "engine/sqlite_prefs_store.h"
 #include "platform/ui_button.h"
@@ -28,6 +29,9 @@ namespace terminus::playtest {
 namespace fs = std::filesystem;
 
 namespace {
+
+/// Largest play-test script read (bytes): thousands of times the longest one written.
+constexpr std::size_t kMaxPlayFileBytes = 4u << 20;
 
 // A `run N game-s` whose game time stands still for kStallFrames frames in a row is stopped
 // (every run is bounded by kMaxRunFrames too).
@@ -129,9 +133,7 @@ class FileRun {
   bool loadAssets(const fs::path& root, std::string& error) {
     if (!assetRoots_.insert(root).second) return true;
     configureLinks(engine().links(), root, host_.log());
-    fs::path manifest = root / "assets.json";
-    if (!fs::exists(manifest)) return true;
-    if (auto e = engine().assets().loadManifest(manifest)) {
+    if (auto e = engine().assets().loadContentManifest(root, /*optional=*/true)) {
       error = *e;
       assetRoots_.erase(root);
       return false;
@@ -514,16 +516,12 @@ class FileRun {
 
 FileOutcome runPlayFile(const fs::path& file, const std::string& displayName, const RunnerConfig& config) {
   // Only a regular file: a FIFO or a device would keep the runner waiting for ever.
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    *config.out << displayName << ":0: " << (fs::exists(file, ec) ? "is not a regular file" : "does not exist") << "\n";
+  FileRead read = readRegularFile(file, kMaxPlayFileBytes);
+  if (!read.text) {
+    *config.out << displayName << ":0: " << read.error << "\n";
     return {0, 1};
   }
-  std::ifstream in(file);
-  if (!in) {
-    *config.out << displayName << ":0: cannot be read\n";
-    return {0, 1};
-  }
+  std::istringstream in(*read.text);
   FileRun run(file, displayName, config);
   return run.run(in);
 }
