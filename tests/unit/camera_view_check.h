@@ -74,7 +74,7 @@ inline bool autopilotDriver(const LevelRun& level, const std::function<void(Host
   TempFolder profile("terminus-views");
   std::ostringstream out;
   playtest::RunnerConfig config{.content = TERMINUS_SOURCE_CONTENT, .profile = profile.path, .out = &out,
-                                .registerGame = registerGame, .attach = attach, .sceneCache = {}};
+                                .registerGame = registerGame, .attach = attach};
   playtest::FileOutcome r = playtest::runPlayFile(level.play, level.play.filename().string(), config);
   if (r.failed == 0) return true;
   why = out.str();

@@ -33,9 +33,9 @@ struct RunnerConfig {
   /// The game's registrations (HostOptions::registerGame); the runner adds its probe.
   std::function<void(Registry&)> registerGame;
   /// Called once with the run's Host before its first step (a check adds its kit there).
-  std::function<void(Host&)> attach;
+  std::function<void(Host&)> attach{};
   /// The scene loader's cache folder (HostOptions::sceneCache); empty: none.
-  std::filesystem::path sceneCache;
+  std::filesystem::path sceneCache{};
 };
 
 struct FileOutcome {
