@@ -1,0 +1,145 @@
+#include "engine/guide_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/kits/guidance_kit.h"
+#include "platform/autopilot.h"
+#include "platform/scene_object.h"
+#include "platform/vehicle_controller.h"
+
+namespace terminus {
+
+namespace {
+
+constexpr float kKmhPerMs = 3.6f;
+constexpr float kStuckKmh = 1.5f;     // standing, as far as a driver can tell
+constexpr float kTurnRoundKmh = 8;    // slow enough to turn round on full lock
+constexpr float kStopShortMetres = 2; // the distance shown when the bay is reached
+
+}  // namespace
+
+GuideDriver::Manner GuideDriver::bus() {
+  Manner m;
+  m.cruiseKmh = 42;
+  m.grip = 1.8f;
+  m.slowest = 10;
+  m.wheelbase = 6;
+  m.stopsAtTargets = true;
+  return m;
+}
+
+GuideDriver::Manner GuideDriver::jeep() {
+  Manner m;
+  m.cruiseKmh = 36;
+  m.grip = 3.0f;
+  m.slowest = 14;
+  m.wheelbase = 2.7f;
+  m.stopsAtTargets = false;
+  m.reverseSeconds = 1.6f;
+  return m;
+}
+
+VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
+  VehicleInput in;
+  if (!(dt > 0)) dt = 0;
+  if (sight.held || (sight.arrival && manner_.stopsAtTargets)) {
+    doing_ = "waiting";
+    stuckFor_ = 0;
+    backingFor_ = -1;
+    in.brake = 1;
+    return in;
+  }
+  if (!sight.hasTarget) {
+    doing_ = "idle";
+    stuckFor_ = 0;
+    in.brake = 1;
+    return in;
+  }
+  const float speed = sight.speedKmh;
+  const float bearing = std::clamp(sight.bearing, -180.0f, 180.0f);
+
+  if (backingFor_ >= 0) {
+    // Backing off whatever stopped it, the wheel the other way round.
+    doing_ = "backing off";
+    backingFor_ -= dt;
+    if (backingFor_ < 0) stuckFor_ = 0;
+    in.throttle = -0.8f;
+    in.steer = backSteer_;
+    return in;
+  }
+  if (sight.wheelsOnGround == 0) {
+    doing_ = "airborne";
+    stuckFor_ = 0;
+    return in;
+  }
+
+  if (std::fabs(bearing) > manner_.turnBackDegrees) {
+    // The arrow points behind: slow right down and turn round on full lock.
+    doing_ = "turning round";
+    in.steer = bearing > 0 ? 1.0f : -1.0f;
+    if (speed > kTurnRoundKmh) in.brake = 1;
+    else in.throttle = 0.5f;
+  } else {
+    // Pure pursuit of the arrow's point: the steering whose circle runs through it.
+    const float alpha = bearing * kDegToRad;
+    const float ahead = std::max(GuidanceKit::aimAhead(std::max(speed, 0.0f) / kKmhPerMs), 1.0f);
+    const float reach = std::clamp(sight.distance, 1.0f, ahead);
+    const float angle = std::atan2(2.0f * manner_.wheelbase * std::sin(alpha), reach) * kRadToDeg;
+    in.steer = std::clamp(angle / std::max(manner_.maxSteerDegrees, 1.0f), -1.0f, 1.0f);
+
+    // The bend the arrow shows (curvature 2 sin(alpha) / reach), taken under `grip`.
+    float want = manner_.cruiseKmh;
+    const float bend = 2.0f * std::fabs(std::sin(alpha)) / reach;
+    if (bend > 1e-4f) want = std::min(want, std::max(std::sqrt(manner_.grip / bend) * kKmhPerMs, manner_.slowest));
+    doing_ = "driving";
+    if (manner_.stopsAtTargets) {
+      // Brake gently to a crawl by the time the distance runs out.
+      const float left = std::max(sight.distance - kStopShortMetres, 0.0f);
+      const float creep = manner_.creepKmh / kKmhPerMs;
+      const float pull = std::sqrt(creep * creep + 2 * manner_.stopBraking * left) * kKmhPerMs;
+      if (pull < want) want = pull, doing_ = "pulling in";
+    }
+    // Full throttle from 4 km/h under the speed it wants; the brakes from 1 km/h over.
+    const float error = want - speed;
+    if (error > 0) in.throttle = std::min(1.0f, error / 4.0f);
+    else if (error < -1) in.brake = std::min(1.0f, (-error - 1.0f) / 4.0f);
+  }
+
+  // Pedal down and going nowhere: against a wall, a fence, a kerb it cannot climb.
+  if (in.throttle > 0.3f && std::fabs(speed) < kStuckKmh) stuckFor_ += dt;
+  else stuckFor_ = 0;
+  if (stuckFor_ > manner_.stuckSeconds) {
+    ++recoveries_;
+    backingFor_ = manner_.reverseSeconds;
+    // Backing with the wheel turned away from the arrow swings the nose toward it.
+    const float side = std::fabs(bearing) > 3 ? (bearing > 0 ? 1.0f : -1.0f) : (recoveries_ % 2 ? 1.0f : -1.0f);
+    backSteer_ = -side;
+    stuckFor_ = 0;
+  }
+  return in;
+}
+
+GuideSight GuideDriver::look(const GuidanceKit& guidance, const VehicleController& vehicle) {
+  GuideSight s;
+  s.hasTarget = guidance.target() != nullptr;
+  s.bearing = guidance.bearing();
+  s.distance = guidance.distance();
+  s.arrival = guidance.banner() == GuidanceKit::Banner::Arrival;
+  s.held = vehicle.held();
+  s.speedKmh = vehicle.speedKmh();
+  s.wheelsOnGround = vehicle.wheelsOnGround();
+  return s;
+}
+
+void GuideDriver::takeWheel(VehicleController& vehicle) {
+  vehicle.playerControlled = false;
+  if (Autopilot* autopilot = vehicle.object().tryPart<Autopilot>()) autopilot->setEnabled(false);
+  vehicle.input = {};
+}
+
+void GuideDriver::drive(const GuidanceKit& guidance, VehicleController& vehicle, float dt) {
+  vehicle.input = decide(look(guidance, vehicle), dt);
+}
+
+}  // namespace terminus
