@@ -57,16 +57,26 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
     return in;
   }
   const float speed = sight.speedKmh;
-  const float bearing = std::clamp(sight.bearing, -180.0f, 180.0f);
+  float bearing = std::clamp(sight.bearing, -180.0f, 180.0f);
+  sinceStuck_ += dt;
 
   if (backingFor_ >= 0) {
     // Backing off whatever stopped it, the wheel the other way round.
     doing_ = "backing off";
     backingFor_ -= dt;
-    if (backingFor_ < 0) stuckFor_ = 0;
+    if (backingFor_ < 0) stuckFor_ = 0, detourLeft_ = manner_.detourMetres;
     in.throttle = -0.8f;
     in.steer = backSteer_;
     return in;
+  }
+  float most = manner_.cruiseKmh;
+  if (detourLeft_ > 0) {
+    // Round the obstacle: the arrow held off to the side away from the way round.
+    detourLeft_ -= std::fabs(speed) / kKmhPerMs * dt;
+    const float tries = float(std::max(streak_ - 1, 0));
+    const float angle = std::min(manner_.detourDegrees + 25.0f * std::fmod(tries, 2.0f) + 15.0f * std::floor(tries / 2), 85.0f);
+    bearing = std::clamp(bearing + detourSide_ * angle, -180.0f, 180.0f);
+    most = manner_.detourKmh;
   }
   if (sight.wheelsOnGround == 0) {
     doing_ = "airborne";
@@ -74,7 +84,7 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
     return in;
   }
 
-  if (std::fabs(bearing) > manner_.turnBackDegrees) {
+  if (std::fabs(bearing) > manner_.turnBackDegrees && detourLeft_ <= 0) {
     // The arrow points behind: slow right down and turn round on full lock.
     doing_ = "turning round";
     in.steer = bearing > 0 ? 1.0f : -1.0f;
@@ -89,10 +99,10 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
     in.steer = std::clamp(angle / std::max(manner_.maxSteerDegrees, 1.0f), -1.0f, 1.0f);
 
     // The bend the arrow shows (curvature 2 sin(alpha) / reach), taken under `grip`.
-    float want = manner_.cruiseKmh;
+    float want = most;
     const float bend = 2.0f * std::fabs(std::sin(alpha)) / reach;
     if (bend > 1e-4f) want = std::min(want, std::max(std::sqrt(manner_.grip / bend) * kKmhPerMs, manner_.slowest));
-    doing_ = "driving";
+    doing_ = detourLeft_ > 0 ? "going round" : "driving";
     if (manner_.stopsAtTargets) {
       // Brake gently to a crawl by the time the distance runs out.
       const float left = std::max(sight.distance - kStopShortMetres, 0.0f);
@@ -111,10 +121,15 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
   else stuckFor_ = 0;
   if (stuckFor_ > manner_.stuckSeconds) {
     ++recoveries_;
+    streak_ = sinceStuck_ < manner_.streakSeconds ? streak_ + 1 : 1;
+    sinceStuck_ = 0;
     backingFor_ = manner_.reverseSeconds;
-    // Backing with the wheel turned away from the arrow swings the nose toward it.
-    const float side = std::fabs(bearing) > 3 ? (bearing > 0 ? 1.0f : -1.0f) : (recoveries_ % 2 ? 1.0f : -1.0f);
-    backSteer_ = -side;
+    // The way round: on the side the arrow leans to, the other side after two tries.
+    if (streak_ == 1) detourSide_ = sight.bearing > 0 ? 1.0f : -1.0f;
+    else if (streak_ % 2 == 1) detourSide_ = -detourSide_;
+    // Backing with the wheel turned away from the way round swings the nose toward it.
+    backSteer_ = -detourSide_;
+    detourLeft_ = 0;
     stuckFor_ = 0;
   }
   return in;

@@ -12,7 +12,10 @@
 //     the stop's bay, then stands while the vehicle is held or the arrival banner shows.
 //   - Behind it (the arrow past `turnBackDegrees`): it slows and turns round on full lock.
 //   - Stuck (pedal down, standing for `stuckSeconds`): it backs off for `reverseSeconds`
-//     on the opposite lock, so the nose swings toward the arrow, and drives on.
+//     on the opposite lock, so the nose swings toward the arrow, then drives `detourMetres`
+//     round the obstacle with the arrow held off to one side (`detourDegrees` at first,
+//     wider when it is stuck again soon after, the other side after two tries), and then
+//     follows the arrow again.
 //   - In the air (no wheel on the ground): it lets go of the pedals and the wheel.
 //
 // Seconds are game seconds: it drives one frame at a time, as the frame's clock runs.
@@ -51,6 +54,10 @@ class GuideDriver {
     float turnBackDegrees = 110;
     float stuckSeconds = 1.5f;
     float reverseSeconds = 2.2f;
+    float detourMetres = 10;
+    float detourDegrees = 35;   ///< the first try; wider on the tries after, to 85
+    float detourKmh = 15;
+    float streakSeconds = 25;   ///< stuck again within this counts as the same obstacle
   };
   static Manner bus();
   static Manner jeep();
@@ -67,7 +74,8 @@ class GuideDriver {
   /// The vehicle answers to this driver from now on (not the keys, not an autopilot).
   static void takeWheel(VehicleController& vehicle);
 
-  /// "driving", "pulling in", "waiting", "turning round", "backing off", "airborne", "idle".
+  /// "driving", "pulling in", "waiting", "turning round", "backing off", "going round",
+  /// "airborne", "idle".
   std::string doing() const { return doing_; }
   /// Times it backed off after being stuck.
   int recoveries() const { return recoveries_; }
@@ -78,6 +86,10 @@ class GuideDriver {
   float stuckFor_ = 0;     // s standing with the pedal down
   float backingFor_ = -1;  // s left backing off; -1 not
   float backSteer_ = 0;
+  float detourLeft_ = 0;   // m still to drive round the obstacle
+  float detourSide_ = 0;   // +1 round its right, -1 round its left
+  float sinceStuck_ = 1e9f;
+  int streak_ = 0;         // tries at the same obstacle
   int recoveries_ = 0;
 };
 
