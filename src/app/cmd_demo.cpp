@@ -126,10 +126,10 @@ class DemoDriver {
         guide_->drive(*g, *guided_, float(engine_.clock().deltaTime()));
     gameSeconds_ += engine_.clock().deltaTime();
     tellEvents();
-    if (shown(complete_)) {
-      std::string left = clockText(current_.plan->clock);
-      return endLevel(left.empty() ? "complete" : "complete, " + left + " left");
-    }
+    // The clock as it last read while it ran (a jeep level hides its clock at the finish).
+    if (std::string now = clockNow(); !now.empty()) lastClock_ = now;
+    if (shown(complete_))
+      return endLevel(lastClock_.empty() ? "complete" : "complete, " + lastClock_ + " left");
     if (const Watched* failed = shown(failed_))
       return endLevel(*failed->why ? std::string("failed: ") + failed->why : "failed");
     if (frames_ >= kLevelFrames) endLevel("given up after 12 minutes");
@@ -181,6 +181,8 @@ class DemoDriver {
     scene_ = engine_.scene();
     complete_ = find(plan.complete);
     failed_ = find(plan.failed);
+    findClock();
+    lastClock_.clear();
     playing_ = true;
     driverOn_ = false;
     frames_ = 0;
@@ -264,20 +266,31 @@ class DemoDriver {
     return nullptr;
   }
 
-  /// What the level's clock labels show, joined by ':' ("01:12"); "" when there are none.
-  std::string clockText(const std::vector<Watch>& labels) const {
-    std::string out;
-    for (const Watch& w : labels) {
+  /// The running level's clock labels ("01" and "12"): those on the first active clock
+  /// (each jeep level keeps its own); none when a label is missing (no clock).
+  void findClock() {
+    clock_.clear();
+    for (const Watch& w : current_.plan->clock) {
       const KindInfo* kind = engine_.registry().find(w.kind);
       const FieldInfo* field = kind ? kind->field(w.field) : nullptr;
-      if (!field || field->type.kind != FieldKind::PartRef) return "";
-      const TextLabel* shown = nullptr;
-      for (SceneObject* o : scene_->objectsInOrder())
-        for (auto& p : o->parts())
-          if (!shown && p->kind() == kind)
-            shown = static_cast<PartRef<TextLabel>*>(field->address(*p))->get();
-      if (!shown || shown->text.empty()) return "";
-      out += (out.empty() ? "" : ":") + shown->text;
+      const Part* on = nullptr;
+      const TextLabel* label = nullptr;
+      if (field && field->type.kind == FieldKind::PartRef)
+        for (SceneObject* o : scene_->objectsInOrder())
+          for (auto& p : o->parts())
+            if (!on && p->kind() == kind && p->activeAndEnabled())
+              on = p.get(), label = static_cast<PartRef<TextLabel>*>(field->address(*p))->get();
+      if (!label) return clock_.clear();
+      clock_.push_back({on, label});
+    }
+  }
+
+  /// What the clock shows while it runs, joined by ':' ("01:12"); "" when it is not shown.
+  std::string clockNow() const {
+    std::string out;
+    for (const auto& [part, label] : clock_) {
+      if (!part->activeAndEnabled() || label->text.empty()) return "";
+      out += (out.empty() ? "" : ":") + label->text;
     }
     return out;
   }
@@ -291,6 +304,8 @@ class DemoDriver {
   Level current_;
   Scene* scene_ = nullptr;
   std::vector<Watched> complete_, failed_;
+  std::vector<std::pair<const Part*, const TextLabel*>> clock_;
+  std::string lastClock_;
   bool playing_ = false;
   bool driverOn_ = false;
   uint64_t frames_ = 0;

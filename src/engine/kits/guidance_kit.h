@@ -54,7 +54,7 @@ class GuidanceKit : public Kit {
   static constexpr double kPassedWindow = 3;        ///< s
   static constexpr double kDepartureSeconds = 3;    ///< s
   static constexpr float kRouteReach = 30;          ///< m from the route a target may stand
-  static constexpr float kAimNear = 8;              ///< m ahead along the route, standing
+  static constexpr float kAimNear = 5;              ///< m ahead along the route, standing
   static constexpr float kAimSeconds = 1;           ///< s of travel added to that when moving
 
   /// Metres along the route ahead of the player that the arrow points at, at `speed` m/s:
