@@ -196,9 +196,9 @@ TEST(GuidanceOnScreen, TheArrowTurnsToTheSideOfTheScreenWhereTheBeaconIsDrawn) {
   for (float heading : {0.0f, 90.0f, 205.0f, -60.0f})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", heading " + std::to_string(int(heading)));
-      EngineFixture f;
-      GuidanceKit guidance;
+      GuidanceKit guidance;  // outlive the engine, which calls them as it shuts down
       CameraKit cameras;
+      EngineFixture f;
       f.engine().addKit(cameras);
       f.engine().addKit(guidance);
       SceneObject& player = f.object("Bus");
