@@ -73,8 +73,9 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
   if (detourLeft_ > 0) {
     // Round the obstacle: the arrow held off to the side away from the way round.
     detourLeft_ -= std::fabs(speed) / kKmhPerMs * dt;
-    const float tries = float(std::max(streak_ - 1, 0));
-    const float angle = std::min(manner_.detourDegrees + 25.0f * std::fmod(tries, 2.0f) + 15.0f * std::floor(tries / 2), 85.0f);
+    // Wider on the second try at a side, and a little wider each time it changes sides.
+    const int tries = std::max(streak_ - 1, 0);
+    const float angle = std::min(manner_.detourDegrees + 25.0f * float(tries % 2) + 15.0f * float(tries / 2), 85.0f);
     bearing = std::clamp(bearing + detourSide_ * angle, -180.0f, 180.0f);
     most = manner_.detourKmh;
   }

@@ -14,9 +14,10 @@ namespace {
 
 TEST(GuideLevels, ANewcomerFinishesTheFirstLevelsWithTimeToSpare) {
   TempFolder dir;
-  RunResult r = runTerminus("demo --headless --driver guide --levels 1 --content " +
-                                quoted(TERMINUS_SOURCE_CONTENT) + " --profile " + quoted((dir.path / "profile").string()),
-                            dir.path);
+  const std::string profile = quoted((dir.path / "profile").string());
+  RunResult r = runTerminus(
+      "demo --headless --driver guide --levels 1 --content " + quoted(TERMINUS_SOURCE_CONTENT) + " --profile " + profile,
+      dir.path);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex("bus level 1: complete, (\\d\\d):(\\d\\d) left"))) << r.out;
