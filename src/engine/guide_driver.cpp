@@ -5,6 +5,7 @@
 
 #include "engine/kits/guidance_kit.h"
 #include "platform/autopilot.h"
+#include "platform/guide_marker.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
 
@@ -16,6 +17,7 @@ constexpr float kKmhPerMs = 3.6f;
 constexpr float kStuckKmh = 1.5f;     // standing, as far as a driver can tell
 constexpr float kTurnRoundKmh = 8;    // slow enough to turn round on full lock
 constexpr float kStopShortMetres = 2; // the distance shown when the bay is reached
+constexpr float kThroughMetres = 5;   // this short of a gate it drives through, the course is held
 
 }  // namespace
 
@@ -85,6 +87,14 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
     return in;
   }
 
+  // Through a checkpoint or a finish line the arrow swings round as the gate falls behind:
+  // the course is held until the arrow names the next target.
+  if (sight.label != label_) label_ = sight.label, throughLeft_ = 0;
+  if (!manner_.stopsAtTargets && sight.distance < kThroughMetres) throughLeft_ = manner_.throughMetres;
+  if (throughLeft_ > 0 && detourLeft_ <= 0) {
+    throughLeft_ -= std::fabs(speed) / kKmhPerMs * dt;
+    bearing = 0;
+  }
   if (std::fabs(bearing) > manner_.turnBackDegrees && detourLeft_ <= 0) {
     // The arrow points behind: slow right down and turn round on full lock.
     doing_ = "turning round";
@@ -139,6 +149,8 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
 GuideSight GuideDriver::look(const GuidanceKit& guidance, const VehicleController& vehicle) {
   GuideSight s;
   s.hasTarget = guidance.target() != nullptr;
+  if (const GuideMarker* target = guidance.target())
+    s.label = target->label.empty() ? target->object().name() : target->label;
   s.bearing = guidance.bearing();
   s.distance = guidance.distance();
   s.arrival = guidance.banner() == GuidanceKit::Banner::Arrival;

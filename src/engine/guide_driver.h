@@ -11,6 +11,9 @@
 //   - With `stopsAtTargets` (the bus) it slows as the distance runs down and creeps into
 //     the stop's bay, then stands while the vehicle is held or the arrival banner shows.
 //   - Behind it (the arrow past `turnBackDegrees`): it slows and turns round on full lock.
+//     But a gate it drives through (not a stop) falls behind as it passes: from a few
+//     metres short of it the driver holds its course for `throughMetres`, until the arrow
+//     names another target.
 //   - Stuck (pedal down, standing for `stuckSeconds`): it backs off for `reverseSeconds`
 //     on the opposite lock, so the nose swings toward the arrow, then drives `detourMetres`
 //     round the obstacle with the arrow held off to one side (`detourDegrees` at first,
@@ -31,6 +34,7 @@ class VehicleController;
 /// What the driver is given in one frame.
 struct GuideSight {
   bool hasTarget = false;  ///< an arrow is shown
+  std::string label;       ///< what it names
   float bearing = 0;       ///< degrees, positive to the right
   float distance = 0;      ///< metres shown under the arrow
   bool arrival = false;    ///< the arrival banner is up ("Passengers are boarding")
@@ -52,6 +56,7 @@ class GuideDriver {
     float stopBraking = 1.2f;    ///< m/s^2 planned when pulling into a stop
     float creepKmh = 7;          ///< into the bay
     float turnBackDegrees = 110;
+    float throughMetres = 30;
     float stuckSeconds = 1.5f;
     float reverseSeconds = 2.2f;
     float detourMetres = 10;
@@ -87,6 +92,8 @@ class GuideDriver {
   float backingFor_ = -1;  // s left backing off; -1 not
   float backSteer_ = 0;
   float detourLeft_ = 0;   // m still to drive round the obstacle
+  float throughLeft_ = 0;  // m still to hold the course through a gate
+  std::string label_;      // the target named last frame
   float detourSide_ = 0;   // +1 round its right, -1 round its left
   float sinceStuck_ = 1e9f;
   int streak_ = 0;         // tries at the same obstacle
