@@ -27,6 +27,7 @@ GuideDriver::Manner GuideDriver::bus() {
   m.grip = 1.8f;
   m.slowest = 10;
   m.wheelbase = 6;
+  m.turnInLate = 1.4f;
   m.stopsAtTargets = true;
   return m;
 }
@@ -106,7 +107,8 @@ VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
     const float alpha = bearing * kDegToRad;
     const float ahead = std::max(GuidanceKit::aimAhead(std::max(speed, 0.0f) / kKmhPerMs), 1.0f);
     const float reach = std::clamp(sight.distance, 1.0f, ahead);
-    const float angle = std::atan2(2.0f * manner_.wheelbase * std::sin(alpha), reach) * kRadToDeg;
+    const float angle =
+        std::atan2(2.0f * manner_.wheelbase * std::sin(alpha), reach * std::max(manner_.turnInLate, 1.0f)) * kRadToDeg;
     in.steer = std::clamp(angle / std::max(manner_.maxSteerDegrees, 1.0f), -1.0f, 1.0f);
 
     // The bend the arrow shows (curvature 2 sin(alpha) / reach), taken under `grip`.

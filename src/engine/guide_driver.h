@@ -7,7 +7,8 @@
 //
 //   - It steers toward the arrow. The arrow points aimAhead(speed) metres along the road
 //     (engine/kits/guidance_kit.h), so the bearing tells how sharply the road bends there:
-//     it slows for the bend the arrow shows, keeping the sideways pull under `grip`.
+//     it slows for the bend the arrow shows, keeping the sideways pull under `grip`. A bus
+//     turns in late (`turnInLate`), so its long body keeps off the kerb at a corner.
 //   - With `stopsAtTargets` (the bus) it slows as the distance runs down and creeps into
 //     the stop's bay, then stands while the vehicle is held or the arrival banner shows.
 //   - Behind it (the arrow past `turnBackDegrees`): it slows and turns round on full lock.
@@ -52,6 +53,9 @@ class GuideDriver {
     float slowest = 10;          ///< km/h: it never slows below this for a bend
     float wheelbase = 5.5f;      ///< m, as the driver judges the vehicle
     float maxSteerDegrees = 35;  ///< front wheels at full lock
+    /// 1 steers for the circle through the arrow's point; more steers as for a point that
+    /// much farther, as a long vehicle turns in late so as not to cut the corner.
+    float turnInLate = 1;
     bool stopsAtTargets = false; ///< every target is a stop to pull into
     float stopBraking = 1.2f;    ///< m/s^2 planned when pulling into a stop
     float creepKmh = 7;          ///< into the bay
