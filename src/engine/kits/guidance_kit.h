@@ -14,9 +14,10 @@
 //   the road  the first active, enabled AutopilotRoute of the scene (with its WaypointPath):
 //             the arrow points along it, like a navigation device, at the point aimAhead()
 //             metres on from where the player is, never past the target; the distance is
-//             counted along it. A target more than kRouteReach from the route, or one the
-//             player has left behind on it, is pointed at in a straight line, as it is in a
-//             scene without a route.
+//             counted along it. A target more than kRouteReach from the route, one the
+//             player has left behind on it, or a player more than kRouteReach off it get
+//             the straight line, as in a scene without a route. The route's points are
+//             read when it is taken (routes stand still).
 //
 // Left and right are the screen's: the camera shows +x to the right of a player facing +z
 // (the world is +X right, +Y up, +Z forward), and a positive bearing is to the right.
