@@ -12,6 +12,9 @@
 // The demo plays on a profile of its own, in memory: the player's saved progress is never
 // opened while it runs. Leaving it for the title hands over to the player's store at the
 // title's load.
+//
+// With --driver guide a GuideDriver (engine/guide_driver.h) drives instead of the autopilot,
+// from what the screen shows; the run then passes only when every level is complete.
 #include <cstdio>
 #include <algorithm>
 #include <deque>
@@ -24,12 +27,14 @@
 #include "backends/headless/headless_game.h"
 #include "backends/sdl/windowed_game.h"
 #include "engine/flow_scenes.h"
+#include "engine/guide_driver.h"
 #include "engine/kits/guidance_kit.h"
 #include "engine/scene_loader.h"
 #include "platform/autopilot.h"
 #include "platform/registry.h"
 #include "platform/rigid_body.h"
 #include "platform/text_label.h"
+#include "platform/vehicle_controller.h"
 #include "state/saved_keys.h"
 #include "state/scene_list.h"
 
@@ -42,10 +47,12 @@ constexpr uint64_t kLevelFrames = 60 * 60 * 12;  // a level that has not ended i
 constexpr uint64_t kAfterLevelFrames = 120;       // the complete or fail panel is shown this long
 constexpr uint64_t kFindDriverFrames = 60;        // the level shows its vehicle within this
 
-/// A scene object that a script's field names, by the kind and the field.
+/// A scene object that a script's field names, by the kind and the field; for a fail
+/// panel, what it means.
 struct Watch {
   const char* kind;
   const char* field;
+  const char* why = "";
 };
 
 /// How the demo plays one flow's levels, as that flow's menus would start them.
@@ -73,7 +80,8 @@ const std::vector<FlowPlan>& plans() {
        .levelScene = scenes::bus::kLevel,
        .resets = {{"Timer.GameOverChecker", int32_t(0)}, {"Timer.stop", false}},
        .complete = {{"PassengersController", "completePanel"}},
-       .failed = {{"GamePlayManager", "failPanel"}, {"Timer", "gameOverPanel"}},
+       .failed = {{"GamePlayManager", "failPanel", "the bus drove into a fail zone"},
+                  {"Timer", "gameOverPanel", "the clock ran out"}},
        .clock = {{"Timer", "Timetxt"}}},
       {.flow = "jeep",
        .levels = scenes::jeep::kLevelCount,
@@ -83,7 +91,8 @@ const std::vector<FlowPlan>& plans() {
        .levelScene = scenes::jeep::kLevel,
        .resets = {},
        .complete = {{"finish", "levelcomplete"}, {"finish5", "levelcomplete"}},
-       .failed = {{"levelfail", "levelFail"}, {"Coundowntimer", "over"}},
+       .failed = {{"levelfail", "levelFail", "the jeep drove into a fail zone"},
+                  {"Coundowntimer", "over", "the clock ran out"}},
        .clock = {{"Coundowntimer", "minustes"}, {"Coundowntimer", "seconds"}}},
   };
   return all;
@@ -92,7 +101,7 @@ const std::vector<FlowPlan>& plans() {
 /// Plays the levels: step() runs before every frame.
 class DemoDriver {
  public:
-  DemoDriver(Engine& engine, const DemoLevels& chosen) : engine_(engine) {
+  DemoDriver(Engine& engine, const DemoLevels& chosen, DemoWheel wheel) : engine_(engine), wheel_(wheel) {
     for (const FlowPlan& plan : plans()) {
       std::vector<int> levels;
       if (chosen.upTo > 0)
@@ -116,12 +125,17 @@ class DemoDriver {
     if (engine_.scene() != scene_) return endLevel("left the level");
     if (!driverOn_) switchOnDriver();
     if (ending_ > 0) return;
+    if (guide_ && guided_)
+      if (const GuidanceKit* g = engine_.findKit<GuidanceKit>())
+        guide_->drive(*g, *guided_, float(engine_.clock().deltaTime()));
+    gameSeconds_ += engine_.clock().deltaTime();
     tellEvents();
-    if (shown(complete_)) {
-      std::string left = clockText(current_.plan->clock);
-      return endLevel(left.empty() ? "complete" : "complete, " + left + " left");
-    }
-    if (shown(failed_)) return endLevel("failed");
+    // The clock as it last read while it ran (a jeep level hides its clock at the finish).
+    if (std::string now = clockNow(); !now.empty()) lastClock_ = now;
+    if (shown(complete_))
+      return endLevel(lastClock_.empty() ? "complete" : "complete, " + lastClock_ + " left");
+    if (const Watched* failed = shown(failed_))
+      return endLevel(*failed->why ? std::string("failed: ") + failed->why : "failed");
     if (frames_ >= kLevelFrames) endLevel("given up after 12 minutes");
   }
 
@@ -134,6 +148,7 @@ class DemoDriver {
   int played() const { return played_; }
   int completed() const { return completed_; }
   int loadFailures() const { return loadFailures_; }
+  double gameSeconds() const { return gameSeconds_; }
 
  private:
   struct Level {
@@ -170,11 +185,15 @@ class DemoDriver {
     scene_ = engine_.scene();
     complete_ = find(plan.complete);
     failed_ = find(plan.failed);
+    findClock();
+    lastClock_.clear();
     playing_ = true;
     driverOn_ = false;
     frames_ = 0;
     ending_ = 0;
     stops_ = 0;
+    guide_.reset();
+    guided_ = nullptr;
     if (GuidanceKit* g = engine_.findKit<GuidanceKit>()) g->takeEvents();
   }
 
@@ -185,17 +204,26 @@ class DemoDriver {
     ending_ = engine_.scene() == scene_ ? kAfterLevelFrames : 1;
   }
 
-  /// The first active vehicle tagged "Player" with an autopilot gets it switched on.
+  /// The first active vehicle tagged "Player" with an autopilot gets it switched on; with
+  /// the guide, the first with a controller gets the guide at its wheel.
   void switchOnDriver() {
     for (SceneObject* o : scene_->objectsInOrder()) {
       if (!o->activeInHierarchy() || o->tag() != "Player" || !o->tryPart<RigidBody>()) continue;
-      if (Autopilot* driver = o->tryPart<Autopilot>()) {
+      if (VehicleController* wheel = o->tryPart<VehicleController>(); wheel && wheel_ == DemoWheel::Guide) {
+        GuideDriver::takeWheel(*wheel);
+        guide_.emplace(current_.plan->flow == std::string("jeep") ? GuideDriver::jeep() : GuideDriver::bus());
+        guided_ = wheel;
+        driverOn_ = true;
+        return;
+      }
+      if (Autopilot* driver = o->tryPart<Autopilot>(); driver && wheel_ == DemoWheel::Autopilot) {
         driver->setEnabled(true);
         driverOn_ = true;
         return;
       }
     }
-    if (frames_ == kFindDriverFrames) endLevel("no vehicle with an autopilot to drive");
+    if (frames_ == kFindDriverFrames)
+      endLevel(wheel_ == DemoWheel::Guide ? "no vehicle to drive" : "no vehicle with an autopilot to drive");
   }
 
   void tellEvents() {
@@ -217,6 +245,7 @@ class DemoDriver {
   struct Watched {
     Part* part;
     const FieldInfo* field;
+    const char* why;
   };
   std::vector<Watched> find(const std::vector<Watch>& watches) const {
     std::vector<Watched> out;
@@ -226,44 +255,61 @@ class DemoDriver {
       if (!field || field->type.kind != FieldKind::Object) continue;
       for (SceneObject* o : scene_->objectsInOrder())
         for (auto& p : o->parts())
-          if (p->kind() == kind) out.push_back({p.get(), field});
+          if (p->kind() == kind) out.push_back({p.get(), field, w.why});
     }
     return out;
   }
 
-  /// Whether an object that one of the watched fields names is showing.
-  static bool shown(const std::vector<Watched>& watched) {
+  /// The first watched field whose object is showing, or null.
+  static const Watched* shown(const std::vector<Watched>& watched) {
     for (const Watched& w : watched)
       if (w.part->activeAndEnabled())
         if (SceneObject* target = static_cast<ObjectRef*>(w.field->address(*w.part))->get();
             target && target->activeInHierarchy())
-          return true;
-    return false;
+          return &w;
+    return nullptr;
   }
 
-  /// What the level's clock labels show, joined by ':' ("01:12"); "" when there are none.
-  std::string clockText(const std::vector<Watch>& labels) const {
-    std::string out;
-    for (const Watch& w : labels) {
+  /// The running level's clock labels ("01" and "12"): those on the first active clock
+  /// (each jeep level keeps its own); none when a label is missing (no clock).
+  void findClock() {
+    clock_.clear();
+    for (const Watch& w : current_.plan->clock) {
       const KindInfo* kind = engine_.registry().find(w.kind);
       const FieldInfo* field = kind ? kind->field(w.field) : nullptr;
-      if (!field || field->type.kind != FieldKind::PartRef) return "";
-      const TextLabel* shown = nullptr;
-      for (SceneObject* o : scene_->objectsInOrder())
-        for (auto& p : o->parts())
-          if (!shown && p->kind() == kind)
-            shown = static_cast<PartRef<TextLabel>*>(field->address(*p))->get();
-      if (!shown || shown->text.empty()) return "";
-      out += (out.empty() ? "" : ":") + shown->text;
+      const Part* on = nullptr;
+      const TextLabel* label = nullptr;
+      if (field && field->type.kind == FieldKind::PartRef)
+        for (SceneObject* o : scene_->objectsInOrder())
+          for (auto& p : o->parts())
+            if (!on && p->kind() == kind && p->activeAndEnabled())
+              on = p.get(), label = static_cast<PartRef<TextLabel>*>(field->address(*p))->get();
+      if (!label) return clock_.clear();
+      clock_.push_back({on, label});
+    }
+  }
+
+  /// What the clock shows while it runs, joined by ':' ("01:12"); "" when it is not shown.
+  std::string clockNow() const {
+    std::string out;
+    for (const auto& [part, label] : clock_) {
+      if (!part->activeAndEnabled() || label->text.empty()) return "";
+      out += (out.empty() ? "" : ":") + label->text;
     }
     return out;
   }
 
   Engine& engine_;
+  DemoWheel wheel_;
+  std::optional<GuideDriver> guide_;
+  VehicleController* guided_ = nullptr;
+  double gameSeconds_ = 0;
   std::deque<Level> queue_, all_;
   Level current_;
   Scene* scene_ = nullptr;
   std::vector<Watched> complete_, failed_;
+  std::vector<std::pair<const Part*, const TextLabel*>> clock_;
+  std::string lastClock_;
   bool playing_ = false;
   bool driverOn_ = false;
   uint64_t frames_ = 0;
@@ -272,17 +318,25 @@ class DemoDriver {
   int played_ = 0, completed_ = 0, loadFailures_ = 0;
 };
 
-int summary(const DemoDriver& driver) {
-  std::printf("demo: %d level%s played, %d complete\n", driver.played(), driver.played() == 1 ? "" : "s",
-              driver.completed());
+int summary(const DemoDriver& driver, DemoWheel wheel) {
+  std::printf("demo: %d level%s played, %d complete, %.0f game seconds\n", driver.played(),
+              driver.played() == 1 ? "" : "s", driver.completed(), driver.gameSeconds());
   // Nothing could be played at all: the content is not what the demo needs.
-  return driver.played() == 0 && driver.loadFailures() > 0 ? kBadContent : kOk;
+  if (driver.played() == 0 && driver.loadFailures() > 0) return kBadContent;
+  // The guide proves the levels can be followed: every one must end complete.
+  if (wheel == DemoWheel::Guide && (driver.completed() < driver.played() || driver.loadFailures() > 0))
+    return kCheckFailed;
+  return kOk;
 }
 
 }  // namespace
 
 std::optional<DemoLevels> parseDemoLevels(const std::string& text, std::string& error) {
   DemoLevels out;
+  if (text == "all") {
+    out.upTo = kAllLevels;
+    return out;
+  }
   std::vector<int> numbers;
   size_t at = 0;
   while (at <= text.size()) {
@@ -290,7 +344,7 @@ std::optional<DemoLevels> parseDemoLevels(const std::string& text, std::string& 
     std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
     bool digits = !item.empty() && item.size() <= 3 && item.find_first_not_of("0123456789") == std::string::npos;
     if (!digits || std::stoi(item) < 1) {
-      error = "expected a number of levels (3) or level numbers from 1 (1,5,11), got '" + text + "'";
+      error = "expected a number of levels (3), level numbers from 1 (1,5,11) or all, got '" + text + "'";
       return std::nullopt;
     }
     numbers.push_back(std::stoi(item));
@@ -302,7 +356,7 @@ std::optional<DemoLevels> parseDemoLevels(const std::string& text, std::string& 
   return out;
 }
 
-int runDemo(const Options& o, const DemoLevels& levels) {
+int runDemo(const Options& o, const DemoLevels& levels, DemoWheel wheel) {
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr, "terminus: demo: --screenshot needs the window; leave out --headless\n");
     return kUsage;
@@ -314,7 +368,7 @@ int runDemo(const Options& o, const DemoLevels& levels) {
   SceneLoader loader(engine, o.content);
   FlowScenes flows(loader, "bus");
   engine.setSceneSource(flows.source());
-  DemoDriver driver(engine, levels);
+  DemoDriver driver(engine, levels, wheel);
 
   std::unique_ptr<sdl::WindowedGame> window;
   if (!o.headless) {
@@ -350,13 +404,13 @@ int runDemo(const Options& o, const DemoLevels& levels) {
       host.log().error("WINDOW", *failed);
       return kCheckFailed;
     }
-    return attract ? summary(driver) : kOk;
+    return attract ? summary(driver, wheel) : kOk;
   }
 
   HeadlessGame game(engine, {.beforeFrame = [&] { driver.step(); }});
   game.loop().runUntil([&] { return driver.done(); }, o.frames > 0 ? uint64_t(o.frames) : UINT64_MAX);
   engine.shutdown();
-  return summary(driver);
+  return summary(driver, wheel);
 }
 
 }  // namespace terminus::app

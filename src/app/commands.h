@@ -39,11 +39,17 @@ struct DemoLevels {
   std::vector<int> listed{};
 };
 
-/// "3" (levels 1 to 3) or "1,5,11"; nothing and `error` for anything else.
+/// "3" (levels 1 to 3), "1,5,11", or "all" (every level of each flow); nothing and `error`
+/// for anything else.
 std::optional<DemoLevels> parseDemoLevels(const std::string& text, std::string& error);
+inline constexpr int kAllLevels = 999;
+
+/// Who drives the demo's levels (--driver): the vehicle's autopilot along the level's
+/// route, or the guide driver from what the screen shows (engine/guide_driver.h).
+enum class DemoWheel { Autopilot, Guide };
 
 int runGame(const Options& o);
-int runDemo(const Options& o, const DemoLevels& levels);
+int runDemo(const Options& o, const DemoLevels& levels, DemoWheel wheel = DemoWheel::Autopilot);
 int runPlaytests(const Options& o, const std::vector<std::string>& files);
 int runCheckContent(const Options& o);
 int runBenchScheduler(const Options& o, const std::string& workload);

@@ -95,7 +95,10 @@ int main(int argc, char** argv) {
                                           "where there is one, else headless with a line per stop and per level");
   windowOptions(demo);
   std::string levels;
-  demo->add_option("--levels", levels, "How many levels of each flow (N), or which (1,5,11); default 1,11");
+  demo->add_option("--levels", levels, "How many levels of each flow (N), which (1,5,11), or all; default 1,11");
+  std::string wheel = "autopilot";
+  demo->add_option("--driver", wheel, "Who drives: autopilot (along the level's route) or guide (from the screen)")
+      ->check(CLI::IsMember({"autopilot", "guide"}));
   std::vector<std::string> plays;
   auto* playtest = cli.add_subcommand("playtest", "Run play-test scripts headless");
   playtest->add_option("files", plays, "Play-test scripts (.play)")->required()->check(kRegularFile);
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
   if (!scene.empty()) o.scene = scene;
   o.cache = sceneCacheFolder();
 
-  if (*demo) return runDemo(o, demoLevels);
+  if (*demo) return runDemo(o, demoLevels, wheel == "guide" ? DemoWheel::Guide : DemoWheel::Autopilot);
   if (*playtest) return runPlaytests(o, plays);
   if (*check) return runCheckContent(o);
   if (*benchSched) return runBenchScheduler(o, workload);

@@ -1,15 +1,24 @@
 // What the game adds around its flows: switching flows by request (the title screen's
 // buttons, the attract demo), and the guidance kit's choice of where to point and what to
-// say at a stop.
+// say at a stop: the arrow on the side of the screen where the camera draws the beacon, and
+// along the level's route where it has one.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "backends/sdl/view_math.h"
 #include "engine/flow_scenes.h"
+#include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
 #include "engine/scene_loader.h"
 #include "engine_test_support.h"
 #include "game/register_game.h"
+#include "platform/autopilot_route.h"
+#include "platform/camera.h"
+#include "platform/chase_camera.h"
 #include "platform/guide_marker.h"
 #include "platform/rigid_body.h"
+#include "platform/waypoint_path.h"
 
 namespace terminus::test {
 namespace {
@@ -155,6 +164,158 @@ TEST_F(Guidance, AHoldAtAStopShowsItsArrivalThenItsDepartureForThreeSeconds) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, GuideEvent::Kind::Passed);
   EXPECT_EQ(events[0].label, "Terminus");
+}
+
+// The arrow's side against the picture: the chase camera the levels use settles behind the
+// player, and the beacon's point (4 m over the marker, as the HUD draws it) goes through the
+// view and projection matrices the renderer draws the scene with. A target in front of the
+// camera must be drawn on the side the arrow turns to; one behind it must still be on the
+// side of the camera's vertical plane the arrow names.
+TEST(GuidanceOnScreen, TheArrowTurnsToTheSideOfTheScreenWhereTheBeaconIsDrawn) {
+  constexpr int kWidth = 1280, kHeight = 720;
+  constexpr float kBeaconLift = 4;
+  struct Case {
+    const char* what;
+    float pitch;  // the player's nose: negative is up a slope
+    Vec3 offset;  // of the target in the player's heading frame: right, up, ahead (m)
+  };
+  const Case cases[] = {
+      {"ahead", 0, {0, 0, 60}},
+      {"ahead and left", 0, {-30, 0, 50}},
+      {"ahead and right", 0, {30, 0, 50}},
+      {"level, left", 0, {-40, 0, 2}},
+      {"level, right", 0, {40, 0, 2}},
+      {"behind, left", 0, {-15, 0, -40}},
+      {"behind, right", 0, {15, 0, -40}},
+      {"up a slope, right", -14, {20, 18, 70}},
+      {"up a slope, left", -14, {-20, 18, 70}},
+      {"down a slope, right", 12, {25, -15, 60}},
+      {"down a slope, left", 12, {-25, -15, 60}},
+      {"on a crest, below and left", 0, {-8, -20, 25}},
+  };
+  for (float heading : {0.0f, 90.0f, 205.0f, -60.0f})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", heading " + std::to_string(int(heading)));
+      GuidanceKit guidance;  // outlive the engine, which calls them as it shuts down
+      CameraKit cameras;
+      EngineFixture f;
+      f.engine().addKit(cameras);
+      f.engine().addKit(guidance);
+      SceneObject& player = f.object("Bus");
+      f.add<RigidBody>(player);
+      player.setTag("Player");
+      const Vec3 at{35, 6, -20};
+      player.setPosition(at);
+      player.setRotation(Quat::fromEuler({c.pitch, heading, 0}));
+      const Vec3 target = at + Quat::fromEuler({0, heading, 0}) * c.offset;
+      SceneObject& stop = f.object("Stop");
+      stop.setPosition(target);
+      f.add<GuideMarker>(stop);
+      SceneObject& rig = f.object("Rig");
+      SceneObject& eye = f.object("Camera", &rig);
+      Camera& camera = f.add<Camera>(eye);
+      ChaseCamera& chase = f.add<ChaseCamera>(rig);
+      chase.setTarget(player);
+      chase.setDistance(10);
+      chase.setHeight(4);
+      f.start();
+      f.frames(240);  // the rig settles behind the player
+      ASSERT_EQ(cameras.activeCamera(), &camera);
+      ASSERT_EQ(guidance.target(), &stop.part<GuideMarker>());
+
+      const sdl::Mat4 viewProjection =
+          sdl::perspective(camera.fieldOfView, float(kWidth) / kHeight, camera.nearClip, camera.farClip) *
+          sdl::viewMatrix(eye.position(), eye.rotation());
+      float clip[4];
+      viewProjection.apply(target + Vec3{0, kBeaconLift, 0}, clip);
+      const float bearing = guidance.bearing();
+      if (c.offset.x == 0) {
+        EXPECT_NEAR(bearing, 0, 0.5);
+        EXPECT_NEAR(clip[0] / clip[3], 0, 0.01) << "drawn in the middle";
+        continue;
+      }
+      EXPECT_GT(std::fabs(bearing), 1);
+      EXPECT_EQ(bearing > 0, clip[0] > 0) << "the arrow's side is the beacon's side of the camera";
+      if (clip[3] > camera.nearClip) {
+        const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * kWidth;
+        EXPECT_EQ(bearing > 0, x > kWidth / 2) << "beacon drawn at x " << x << ", arrow at " << bearing;
+      } else {
+        EXPECT_GT(std::fabs(bearing), 90) << "behind the camera, so behind the player";
+      }
+    }
+}
+
+// A route that leaves ahead, jogs left round a block and then turns right to the terminus:
+// the straight line to the terminus is to the right all along, the road is not.
+struct GuidanceAlongARoute : Guidance {
+  GuidanceAlongARoute() {
+    SceneObject& route = object("Route");
+    WaypointPath& path = add<WaypointPath>(route);
+    path.points = {{0, 0, 0}, {0, 0, 60}, {-40, 0, 60}, {-40, 0, 120}, {30, 0, 120}, {60, 0, 120}};
+    add<AutopilotRoute>(route);
+  }
+  void place(Vec3 at, float heading) {
+    player.setPosition(at);
+    player.setRotation(Quat::fromEuler({0, heading, 0}));
+    frames(1);
+  }
+};
+
+TEST_F(GuidanceAlongARoute, TheArrowPointsAlongTheRoadAndTheDistanceIsCountedAlongIt) {
+  marker("Terminus", 1, {30, 0, 120});
+  start();
+  struct Case {
+    const char* where;
+    Vec3 at;
+    float heading;
+    float bearing, distance;
+    bool alongRoute;
+  };
+  const float ahead = GuidanceKit::aimAhead(0);
+  const Case cases[] = {
+      {"at the start: up the road", {0, 0, 0}, 0, 0, 230, true},
+      // The terminus is ahead and to the right; the road turns left first.
+      {"before the left turn", {0, 0, 56}, 0, -std::atan2(ahead - 4, 4.0f) * kRadToDeg, 174, true},
+      {"off the kerb, across the road", {3, 0, 30}, 0, -std::atan2(3.0f, ahead) * kRadToDeg, 203, true},
+      {"round the block, facing back", {-40, 0, 80}, 180, 180, 110, true},
+      {"before the right turn", {-40, 0, 118}, 0, std::atan2(ahead - 2, 2.0f) * kRadToDeg, 72, true},
+      // Lost far from the road: the straight line.
+      {"far from the route", {30, 0, -200}, 0, 0, 320, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    place(c.at, c.heading);
+    EXPECT_NEAR(std::fabs(kit.bearing()), std::fabs(c.bearing), 0.5);
+    if (std::fabs(c.bearing) > 1 && std::fabs(c.bearing) < 179) {
+      EXPECT_EQ(kit.bearing() > 0, c.bearing > 0);
+    }
+    EXPECT_NEAR(kit.distance(), c.distance, 0.5);
+    EXPECT_EQ(kit.alongRoute(), c.alongRoute);
+  }
+
+  // The level's route hidden (another level shows): the straight line.
+  place({0, 0, 56}, 0);
+  engine().scene()->find("Route")->setActive(false);
+  frames(1);
+  EXPECT_FALSE(kit.alongRoute());
+  EXPECT_NEAR(kit.bearing(), std::atan2(30.0f, 64.0f) * kRadToDeg, 0.01);
+}
+
+TEST_F(GuidanceAlongARoute, ATargetOffTheRouteOrLeftBehindOnItIsPointedAtStraight) {
+  marker("Behind", 1, {-40, 0, 90});
+  GuideMarker& far = marker("Aside", 2, {-200, 0, 40});
+  start();
+  place({-40, 0, 110}, 0);  // 20 m past it, on the road
+  EXPECT_FALSE(kit.alongRoute());
+  EXPECT_NEAR(std::fabs(kit.bearing()), 180, 0.5);
+  EXPECT_NEAR(kit.distance(), 20, 0.01);
+  EXPECT_EQ(kit.aim(), (Vec3{-40, 0, 90}));
+
+  engine().scene()->find("Behind")->setActive(false);
+  place({0, 0, 0}, 0);
+  ASSERT_EQ(kit.target(), &far);
+  EXPECT_FALSE(kit.alongRoute()) << "160 m from the nearest road point";
+  EXPECT_NEAR(kit.bearing(), -std::atan2(200.0f, 40.0f) * kRadToDeg, 0.01);
 }
 
 }  // namespace

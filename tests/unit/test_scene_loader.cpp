@@ -569,6 +569,20 @@ TEST(SceneContent, TheAttractDemoDrivesEachLevelAndTellsEveryStopAndLevel) {
        {"demo: bus level 1: cannot be played", "demo: jeep level 1: started", "passed \"Checkpoint 1\"",
         "passed \"Checkpoint 2\"", "passed \"Checkpoint 3\"", "demo: jeep level 1: complete, ",
         "demo: 1 level played, 1 complete"}},
+      // No route in the fixture: the guide follows the straight arrow to the stops. The
+      // jeep flow it cannot play fails the run.
+      {"the guide at the wheel of the bus",
+       "--content '" + (fixtures / "bus_flow").string() + "' --levels 1 --driver guide",
+       1,
+       {"demo: bus level 1: stop 1 \"Harbour Street\" served, held", "demo: bus level 1: complete, ",
+        "demo: jeep level 1: cannot be played", "demo: 1 level played, 1 complete"}},
+      // Level 2 of the fixture has no checkpoints to follow: its clock runs out.
+      {"the guide at the wheel of the jeep",
+       "--content '" + (fixtures / "jeep_flow").string() + "' --levels 1,2 --driver guide",
+       1,
+       {"passed \"Checkpoint 3\"", "demo: jeep level 1: complete, ", "demo: jeep level 2: failed: the clock ran out",
+        "demo: 2 levels played, 1 complete"}},
+      {"a driver that is neither", "--driver pilot", 2, {"--driver"}},
       {"levels that are not numbers", "--levels 1,x", 2, {"--levels"}},
       {"level 0", "--levels 0", 2, {"--levels"}},
   };

@@ -11,6 +11,16 @@
 //             one hidden within kPassedWindow seconds before the hold began (a stop hides
 //             its trigger as the bus enters it), else the nearest within kArrivalRadius
 //   departure for kDepartureSeconds of unscaled time after the player is released
+//   the road  the first active, enabled AutopilotRoute of the scene (with its WaypointPath):
+//             the arrow points along it, like a navigation device, at the point aimAhead()
+//             metres on from where the player is, never past the target; the distance is
+//             counted along it. A target more than kRouteReach from the route, one the
+//             player has left behind on it, or a player more than kRouteReach off it get
+//             the straight line, as in a scene without a route. The route's points are
+//             read when it is taken (routes stand still).
+//
+// Left and right are the screen's: the camera shows +x to the right of a player facing +z
+// (the world is +X right, +Y up, +Z forward), and a positive bearing is to the right.
 //
 // Seconds here are unscaled: a text stays up as long in slow motion as at full speed.
 #include <cstdint>
@@ -18,12 +28,14 @@
 #include <vector>
 
 #include "engine/kit.h"
+#include "platform/part.h"
 #include "platform/math.h"
 
 namespace terminus {
 
 class GuideMarker;
 class RigidBody;
+class WaypointPath;
 class SceneObject;
 
 /// What happened to a marker, for the attract demo's story.
@@ -42,6 +54,13 @@ class GuidanceKit : public Kit {
   static constexpr float kArrivalRadius = 30;       ///< m
   static constexpr double kPassedWindow = 3;        ///< s
   static constexpr double kDepartureSeconds = 3;    ///< s
+  static constexpr float kRouteReach = 30;          ///< m from the route a target may stand
+  static constexpr float kAimNear = 5;              ///< m ahead along the route, standing
+  static constexpr float kAimSeconds = 1;           ///< s of travel added to that when moving
+
+  /// Metres along the route ahead of the player that the arrow points at, at `speed` m/s:
+  /// farther at speed, so a turn shows on the arrow before the player is in it.
+  static float aimAhead(float speed) { return kAimNear + kAimSeconds * (speed > 0 ? speed : 0); }
 
   enum class Banner { None, Arrival, Departure };
 
@@ -53,10 +72,15 @@ class GuidanceKit : public Kit {
   const SceneObject* player() const { return player_; }
   /// The marker the arrow points at, or null; valid until the next frame's update.
   const GuideMarker* target() const { return target_; }
-  /// From the player to the target on the ground plane: metres, and degrees from the
-  /// player's heading (positive to the right, -180 to 180). 0 without both.
+  /// Metres to the target on the ground plane, along the route while the arrow follows it;
+  /// and degrees from the player's heading to the arrow's point (positive to the right on
+  /// the screen, -180 to 180). 0 without both.
   float distance() const { return distance_; }
   float bearing() const { return bearing_; }
+  /// The world point the arrow points at: on the route, or the target's own position.
+  Vec3 aim() const { return aim_; }
+  /// The arrow follows the route now (false: the straight line to the target).
+  bool alongRoute() const { return alongRoute_; }
   /// The text to show now (the marker's arrival or departure text), and the stop's label.
   Banner banner() const { return banner_; }
   const std::string& bannerText() const { return bannerText_; }
@@ -71,6 +95,9 @@ class GuidanceKit : public Kit {
     bool wasActive;
   };
   void findPlayer();
+  void findRoute();
+  /// Points the arrow: along the route when there is one that leads to the target.
+  void aimAtTarget();
   void updateStops(double now);
   std::string labelOf(const GuideMarker& m) const;
 
@@ -80,6 +107,20 @@ class GuidanceKit : public Kit {
   RigidBody* playerBody_ = nullptr;
   GuideMarker* target_ = nullptr;
   float distance_ = 0, bearing_ = 0;
+  Vec3 aim_{};
+  bool alongRoute_ = false;
+
+  // The road: the routes of the scene, the one followed now as world points on the ground
+  // plane (read when it is taken: routes stand still), and the player's metres along it.
+  struct RouteSource {
+    const Part* route;
+    const WaypointPath* path;
+  };
+  std::vector<RouteSource> routes_;
+  const Part* route_ = nullptr;
+  std::vector<Vec3> road_;
+  std::vector<float> roadS_;  // metres along the route at each point
+  float playerS_ = -1;         // -1: not placed on this route yet
 
   // Stops, in unscaled seconds since the scene started.
   double now_ = 0;
