@@ -1,5 +1,7 @@
 #include "engine/scheduler.h"
 
+#include <algorithm>
+#include <limits>
 
 #include "engine/fault_log.h"
 #include "engine/hook_call.h"
@@ -12,9 +14,15 @@ namespace terminus {
 
 namespace {
 constexpr uint32_t kNone = UINT32_MAX;
-}
+constexpr int64_t kRingMask = Scheduler::kRingBuckets - 1;
+constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
+static_assert((Scheduler::kRingBuckets & kRingMask) == 0, "the ring's size is a power of two");
+}  // namespace
 
-Scheduler::Scheduler(GameClock& clock) : clock_(clock) {}
+Scheduler::Scheduler(GameClock& clock) : clock_(clock), currentMinDue_(kNever) {
+  ring_.resize(kRingBuckets);
+  spare_.reserve(kSpareBuffers);
+}
 
 Scheduler::~Scheduler() { clear(); }
 
@@ -59,7 +67,135 @@ void Scheduler::unlink(uint32_t slot) {
 }
 
 void Scheduler::push(Nanos due, Due what, uint32_t slot, uint32_t generation) {
-  queue_.push(Entry{due, nextOrder_++, clock_.frame(), slot, generation, what == Due::Call});
+  const uint64_t frame = clock_.frame();
+  if (frame != pushFrame_) [[unlikely]] {
+    pushFrame_ = frame;
+    pushFrameFirst_ = nextOrder_;
+  }
+  const Entry e{due, nextOrder_++, what == Due::Call ? slot | kCallBit : slot, generation};
+  ++queued_;
+  // The common case, a wait into a bucket ahead that has room, stays on this path.
+  const int64_t ahead = (due >> kBucketShift) - cursor_;
+  if (ahead > 0 && ahead < kRingBuckets) {
+    std::vector<Entry>& into = ring_[size_t((cursor_ + ahead) & kRingMask)];
+    if (into.size() < into.capacity()) [[likely]] {
+      into.push_back(e);
+      return;
+    }
+  }
+  place(e);
+}
+
+// Anything due in the current bucket or before it (a wait begun from an earlier due time,
+// or from this frame's time when the frame has passed the bucket's start) joins the
+// current bucket, which every frame looks at.
+void Scheduler::place(const Entry& e) {
+  const int64_t bucket = e.due >> kBucketShift;
+  if (bucket - cursor_ >= kRingBuckets) {
+    heapPush(e);
+    return;
+  }
+  std::vector<Entry>& into = ring_[size_t((bucket <= cursor_ ? cursor_ : bucket) & kRingMask)];
+  if (into.capacity() == 0 && !spare_.empty()) {
+    into.swap(spare_.back());
+    spare_.pop_back();
+  }
+  into.push_back(e);
+  if (bucket <= cursor_) currentMinDue_ = std::min(currentMinDue_, e.due);
+}
+
+// A bucket the frame has emptied gives its buffer back: the next buckets to fill take
+// one from the few kept, so the ring's memory follows what is pending now, not every
+// bucket that ever filled.
+void Scheduler::release(std::vector<Entry>& bucket) {
+  if (bucket.capacity() == 0) return;
+  bucket.clear();
+  if (spare_.size() < kSpareBuffers) spare_.push_back(std::move(bucket));
+  bucket = {};
+}
+
+namespace {
+struct LaterDue {
+  template <class E>
+  bool operator()(const E& a, const E& b) const { return a.due > b.due; }
+};
+}  // namespace
+
+void Scheduler::heapPush(const Entry& e) {
+  heap_.push_back(e);
+  std::push_heap(heap_.begin(), heap_.end(), LaterDue{});
+}
+
+Scheduler::Entry Scheduler::heapPop() {
+  std::pop_heap(heap_.begin(), heap_.end(), LaterDue{});
+  Entry e = heap_.back();
+  heap_.pop_back();
+  return e;
+}
+
+// Fills batch_ with every entry due by `now` that was not scheduled in `frame`, sorted by
+// (due, order): the buckets the clock has passed whole, then the due part of the bucket
+// it stands in.
+void Scheduler::takeDue(Nanos now, uint64_t frame) {
+  batch_.clear();
+  batchNext_ = 0;
+  auto takeAll = [&](std::vector<Entry>& bucket) {
+    if (bucket.empty()) {
+      release(bucket);  // emptied earlier, as the frame's current bucket
+      return;
+    }
+    if (batch_.empty()) {
+      batch_.swap(bucket);
+    } else {
+      batch_.insert(batch_.end(), bucket.begin(), bucket.end());
+    }
+    release(bucket);
+  };
+  const int64_t nowBucket = now >> kBucketShift;
+  bool moved = false;
+  if (nowBucket > cursor_) {
+    // Every bucket before nowBucket ends at or before `now`: all of it is due.
+    const int64_t passed = std::min(nowBucket - cursor_, kRingBuckets);
+    for (int64_t i = 0; i < passed; ++i) takeAll(ring_[size_t((cursor_ + i) & kRingMask)]);
+    cursor_ = nowBucket;
+    moved = true;
+    // The ring's horizon moved on: the heap's entries inside it join their buckets.
+    while (!heap_.empty() && (heap_.front().due >> kBucketShift) - cursor_ < kRingBuckets) place(heapPop());
+  }
+  std::vector<Entry>& current = ring_[size_t(cursor_ & kRingMask)];
+  if (batch_.empty() && !current.empty() &&
+      std::all_of(current.begin(), current.end(), [now](const Entry& e) { return e.due <= now; })) {
+    takeAll(current);  // the whole bucket is due: taken without a copy
+    currentMinDue_ = kNever;
+  } else if (moved || now >= currentMinDue_) {
+    Nanos left = kNever;
+    size_t kept = 0;
+    for (const Entry& e : current) {
+      if (e.due <= now) {
+        batch_.push_back(e);
+      } else {
+        current[kept++] = e;
+        left = std::min(left, e.due);
+      }
+    }
+    current.resize(kept);
+    currentMinDue_ = left;
+  }
+  // Scheduled in this frame (before step 6): not before the next one.
+  if (pushFrame_ == frame) {
+    size_t kept = 0;
+    for (const Entry& e : batch_) {
+      if (e.order >= pushFrameFirst_) {
+        current.push_back(e);
+        currentMinDue_ = std::min(currentMinDue_, e.due);
+      } else {
+        batch_[kept++] = e;
+      }
+    }
+    batch_.resize(kept);
+  }
+  auto before = [](const Entry& a, const Entry& b) { return a.before(b); };
+  if (!std::is_sorted(batch_.begin(), batch_.end(), before)) std::sort(batch_.begin(), batch_.end(), before);
 }
 
 void Scheduler::start(TimedSequence seq, SceneScript& owner, const char* startedIn) {
@@ -98,8 +234,10 @@ void Scheduler::suspend(TimedSequence::promise_type& p, Nanos delay, const char*
   p.where = where;
   uint32_t slot = p.run.index;
   // Only a run that is executing can suspend, and an executing run owns its slot.
-  if (!invariant(slot < runs_.size() && runs_[slot].generation == p.run.generation, "a suspending run owns its slot"))
+  if (slot >= runs_.size() || runs_[slot].generation != p.run.generation) [[unlikely]] {
+    invariant(false, "a suspending run owns its slot");
     return;
+  }
   if (!runs_[slot].live) return;  // ended (its object hidden) during this very step
   push(timeBase() + delay, Due::Run, slot, p.run.generation);
 }
@@ -136,18 +274,12 @@ void Scheduler::endRunsOf(SceneScript& owner) {
 }
 
 void Scheduler::resumeDue() {
-  const Nanos now = clock_.now();
-  const uint64_t frame = clock_.frame();
-  // Entries deferred from earlier frames compete normally now.
-  for (auto& e : deferred_) queue_.push(e);
-  deferred_.clear();
-  while (!queue_.empty() && queue_.top().due <= now) {
-    Entry e = queue_.top();
-    queue_.pop();
-    if (e.frame == frame) {
-      deferred_.push_back(e);  // scheduled this frame: not before the next one
-      continue;
-    }
+  takeDue(clock_.now(), clock_.frame());
+  // Runs resumed here schedule their next waits into the buckets, never into batch_; a
+  // clear() from inside a step empties batch_ and ends the loop.
+  while (batchNext_ < batch_.size()) {
+    const Entry e = batch_[batchNext_++];
+    --queued_;
     struct ResumingAt {
       Scheduler& s;
       ResumingAt(Scheduler& sched, Nanos due) : s(sched) {
@@ -156,15 +288,18 @@ void Scheduler::resumeDue() {
       }
       ~ResumingAt() { s.resuming_ = false; }
     } resumingAt(*this, e.due);
-    if (e.call) {
-      Call c = calls_[e.slot];
-      freeCalls_.push_back(e.slot);
+    if (e.slot & kCallBit) {
+      const uint32_t slot = e.slot & ~kCallBit;
+      Call c = calls_[slot];
+      freeCalls_.push_back(slot);
       SceneScript* s = lookup_ ? lookup_(c.script) : nullptr;
       if (s && c.method) callHook(s, c.method->name.c_str(), [&] { c.method->call(*s); });
     } else if (e.slot < runs_.size() && runs_[e.slot].generation == e.generation && runs_[e.slot].live) {
       resume(e.slot);
     }
   }
+  batch_.clear();
+  batchNext_ = 0;
 }
 
 void Scheduler::clear() {
@@ -179,8 +314,18 @@ void Scheduler::clear() {
   freeRuns_.clear();
   calls_.clear();
   freeCalls_.clear();
-  queue_ = {};
-  deferred_.clear();
+  for (auto& bucket : ring_) {
+    bucket.clear();
+    bucket.shrink_to_fit();
+  }
+  heap_.clear();
+  heap_.shrink_to_fit();
+  spare_.clear();
+  batch_.clear();
+  batchNext_ = 0;
+  cursor_ = 0;  // a new scene's game time starts again at 0
+  currentMinDue_ = kNever;
+  queued_ = 0;
   liveRuns_ = 0;
 }
 
