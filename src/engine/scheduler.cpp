@@ -205,21 +205,24 @@ void Scheduler::start(TimedSequence seq, SceneScript& owner, const char* started
   Run& r = runs_[slot];
   r.frame = frame;
   r.live = true;
-  r.where = startedIn;
   frame.promise().owner = &owner;
   frame.promise().scheduler = this;
   frame.promise().run = Handle{slot, r.generation};
+  frame.promise().where = startedIn;  // until its first wait names where it waits
   link(slot, owner);
   ++liveRuns_;
   // The first part runs now; its waits count from whatever time base is current.
+  FaultScope scope(currentFaultLog(), &owner, startedIn);
   resume(slot);
 }
 
+// Runs a step inside the caller's FaultScope, naming this run's owner and wait in it.
 void Scheduler::resume(uint32_t slot) {
   Run& r = runs_[slot];
   r.running = true;
   auto frame = r.frame;
-  FaultScope scope(currentFaultLog(), r.owner, frame.promise().where ? frame.promise().where : r.where);
+  detail::tFaultContext.script = r.owner;
+  detail::tFaultContext.where = frame.promise().where;
   frame.resume();
   Run& after = runs_[slot];  // runs_ may have grown while the step ran
   after.running = false;
@@ -275,19 +278,19 @@ void Scheduler::endRunsOf(SceneScript& owner) {
 
 void Scheduler::resumeDue() {
   takeDue(clock_.now(), clock_.frame());
+  if (batch_.empty()) return;
+  struct Resuming {
+    Scheduler& s;
+    explicit Resuming(Scheduler& sched) : s(sched) { s.resuming_ = true; }
+    ~Resuming() { s.resuming_ = false; }
+  } resuming(*this);
+  FaultScope scope(currentFaultLog(), nullptr, nullptr);  // each run names itself in it
   // Runs resumed here schedule their next waits into the buckets, never into batch_; a
   // clear() from inside a step empties batch_ and ends the loop.
   while (batchNext_ < batch_.size()) {
     const Entry e = batch_[batchNext_++];
     --queued_;
-    struct ResumingAt {
-      Scheduler& s;
-      ResumingAt(Scheduler& sched, Nanos due) : s(sched) {
-        s.resuming_ = true;
-        s.base_ = due;
-      }
-      ~ResumingAt() { s.resuming_ = false; }
-    } resumingAt(*this, e.due);
+    base_ = e.due;
     if (e.slot & kCallBit) {
       const uint32_t slot = e.slot & ~kCallBit;
       Call c = calls_[slot];
@@ -332,7 +335,10 @@ void Scheduler::clear() {
 void Wait::await_suspend(std::coroutine_handle<TimedSequence::promise_type> h) const noexcept {
   auto& p = h.promise();
   // start() hands every run to the scheduler before its first step, so a wait always has one.
-  if (invariant(p.scheduler != nullptr, "a waiting sequence was started by start()")) p.scheduler->suspend(p, delay, where);
+  if (p.scheduler) [[likely]]
+    p.scheduler->suspend(p, delay, where);
+  else
+    invariant(false, "a waiting sequence was started by start()");
 }
 
 void TimedSequence::promise_type::unhandled_exception() noexcept {

@@ -65,7 +65,6 @@ class Scheduler {
     SceneScript* owner = nullptr;
     uint32_t generation = 1;
     uint32_t prev = UINT32_MAX, next = UINT32_MAX;  // the owner's run list
-    const char* where = nullptr;
     bool live = false;
     bool running = false;
   };
