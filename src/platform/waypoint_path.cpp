@@ -30,10 +30,7 @@ void WaypointPath::measure() const {
   const int n = count();
   if (measured_ && fromPoints == fromPoints_ && int(world_.size()) == n) {
     if (!fromPoints && stamp_ == o.childrenPoseStamp()) return;
-    if (fromPoints && stamp_ == o.worldPoseStamp() &&
-        std::equal(localCopy_.begin(), localCopy_.end(), points.begin(), points.end(),
-                   [](Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }))
-      return;
+    if (fromPoints && stamp_ == o.worldPoseStamp() && pointsVersion_ == points.version()) return;
   }
   world_.resize(size_t(n));
   if (fromPoints) {
@@ -41,11 +38,10 @@ void WaypointPath::measure() const {
     Vec3 at;
     Quat turn;
     o.worldPose(at, turn);
-    localCopy_.assign(points.begin(), points.end());
+    pointsVersion_ = points.version();
     for (int i = 0; i < n; ++i) world_[size_t(i)] = at + turn * points[i];
     stamp_ = o.worldPoseStamp();  // read after the pose: reading it leaves it unmarked
   } else {
-    localCopy_.clear();
     for (int i = 0; i < n; ++i) world_[size_t(i)] = o.children()[size_t(i)]->position();
     stamp_ = o.childrenPoseStamp();
   }

@@ -7,8 +7,9 @@
 // and a mover following it is carried along.
 //
 // The world points, the legs' lengths and the lengths from waypoint 0 are kept, and made
-// again only when a waypoint's world pose may have changed (the children's pose stamp on
-// the path object, or the object's own stamp and the points themselves).
+// again only when a waypoint's world pose may have changed: the children's pose stamp on
+// the path object, or the object's own stamp and the version of `points` (any non-const
+// access to them; a reference to an element kept and written later goes unseen).
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +43,7 @@ class WaypointPath : public Part {
   mutable std::vector<Vec3> world_;       // the waypoints in world space
   mutable std::vector<float> legs_;       // legs_[i]: waypoint i to i + 1 (the last: back to 0)
   mutable std::vector<float> from0_;      // from0_[i]: along the open path to waypoint i
-  mutable std::vector<Vec3> localCopy_;   // `points` as measured
+  mutable uint64_t pointsVersion_ = 0;    // `points` as measured
   mutable uint64_t stamp_ = 0;
   mutable bool fromPoints_ = false;
   mutable bool measured_ = false;
