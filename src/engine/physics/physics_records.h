@@ -66,6 +66,12 @@ struct ShapeRec {
   float radius = 0;
   WorldShape world;
   btTransform local = btTransform::getIdentity();  // colliders of a body: relative to it
+  // What `local` was made from: the pose writes between the collider's object and its
+  // body's (the difference of their pose versions) and the centre in the object's scale.
+  // While both stay, the collider rides its body unmoved and `local` is not made again.
+  uint64_t localWrites = 0;
+  Vec3 localCentre{};
+  bool localKnown = false;
 
   std::unique_ptr<HeightGrid> grid;         // height fields (their shape points into it)
   std::unique_ptr<btCollisionShape> shape;  // solid colliders

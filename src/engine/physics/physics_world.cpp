@@ -571,14 +571,24 @@ bool PhysicsWorld::refreshShape(ShapeRec& s) {
   if (s.trigger) return true;
   if (s.body >= 0) {
     BodyRec& b = bodies_[size_t(s.body)];
-    btTransform bodyPose;
-    if (!objectPose(b.part->object(), bodyPose)) return true;
-    btTransform local = bodyPose.inverse() * shapePose;
-    bool moved = !nearlySame(local, s.local);
-    s.local = local;
+    // A collider moves against its body only through a pose write below the body's
+    // object, or a new centre or scale: its body's own motion (every write-back) leaves
+    // it where it is in the compound, and Bullet moves the compound's box itself.
+    const uint64_t writes = o.poseVersion() - b.part->object().poseVersion();
+    bool moved = false;
+    if (!s.localKnown || writes != s.localWrites || c != s.localCentre) {
+      btTransform bodyPose;
+      if (!objectPose(b.part->object(), bodyPose)) return true;
+      btTransform local = bodyPose.inverse() * shapePose;
+      moved = !nearlySame(local, s.local);
+      s.local = local;
+      s.localWrites = writes;
+      s.localCentre = c;
+      s.localKnown = true;
+    }
     if (s.present && rebuild) rebuildCompound(b);
     else if (s.present && moved && s.compoundIndex >= 0) {
-      b.compound->updateChildTransform(s.compoundIndex, local, true);
+      b.compound->updateChildTransform(s.compoundIndex, s.local, true);
       if (b.inWorld) {
         bt_->world.updateSingleAabb(b.body.get());
         b.body->activate(true);
