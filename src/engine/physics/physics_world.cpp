@@ -101,6 +101,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene, TriggerStats& stats) : scene_(scene), b
   bt_->world.setGravity(btVector3(0, kGravity, 0));
   // Static geometry is moved only by us, and then its box is updated at once.
   bt_->world.setForceUpdateAllAabbs(false);
+  // A moving body's leaf in the broadphase tree reaches ahead along its motion (half its
+  // size), so it searches the tree again every few steps rather than at every one.
+  bt_->broadphase.m_prediction = 2;
   triggers_ = std::make_unique<TriggerSystem>(shapes_, bodies_, bt_->dispatcher, stats);
   bindParts();
   buildWatches();

@@ -32,7 +32,7 @@ TriggerSystem::TriggerSystem(std::vector<ShapeRec>& shapes, std::vector<BodyRec>
   broadphase_->m_cupdates = 100;
   // A moving proxy's leaf reaches ahead along its motion (half its size), so it searches
   // the tree again only every few steps; the exact tests sort out what is really inside.
-  broadphase_->m_prediction = 1;
+  broadphase_->m_prediction = 2;
 }
 
 TriggerSystem::~TriggerSystem() {
