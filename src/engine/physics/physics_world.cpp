@@ -88,6 +88,20 @@ std::unique_ptr<btBoxShape> makeBox(const btVector3& half) {
 
 }  // namespace
 
+/// Pairs of the dynamics world's broadphase: the layers' groups and masks as Bullet tests
+/// them, and never two bodies that nothing moves but us (static solids, kinematic bodies):
+/// their contacts would push nothing, and a level's still solids overlap by the thousand,
+/// each pair visited at every step.
+struct PairsThatPush : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    return !(oa && ob && oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+  }
+};
+
 /// Bullet's dynamics world and what it is made of, in construction order.
 struct BulletWorld {
   btDefaultCollisionConfiguration config;
@@ -95,6 +109,8 @@ struct BulletWorld {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairsThatPush pairFilter;
+  BulletWorld() { world.getPairCache()->setOverlapFilterCallback(&pairFilter); }
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene, TriggerStats& stats) : scene_(scene), bt_(std::make_unique<BulletWorld>()) {
