@@ -20,8 +20,8 @@ Vec3 WaypointPath::waypoint(int i) const {
                        std::to_string(count()));
     return o.position();
   }
-  if (!points.empty()) return o.position() + o.rotation() * points[i];
-  return o.children()[size_t(i)]->position();
+  measure();
+  return world_[size_t(i)];
 }
 
 void WaypointPath::measure() const {

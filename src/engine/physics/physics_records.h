@@ -105,7 +105,7 @@ struct BodyRec {
 /// it) is written, what hangs below is synced.
 struct Watch {
   const SceneObject* object = nullptr;
-  uint64_t version = 0;
+  uint64_t version = 0;  // the object's world pose stamp when last seen
   std::vector<int> shapes;
   std::vector<int> bodies;
 };

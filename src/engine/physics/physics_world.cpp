@@ -242,7 +242,10 @@ void PhysicsWorld::buildWatches() {
   std::map<const SceneObject*, size_t> byParent;
   auto watchOf = [&](const SceneObject* parent) -> Watch& {
     auto [it, fresh] = byParent.try_emplace(parent, watches_.size());
-    if (fresh) watches_.push_back({parent, parent->poseVersion(), {}, {}});
+    if (fresh) {
+      (void)parent->position();  // a kept pose: its next move, or its parents', shows in its stamp
+      watches_.push_back({parent, parent->worldPoseStamp(), {}, {}});
+    }
     return watches_[it->second];
   };
   for (size_t i = 0; i < shapes_.size(); ++i)
@@ -677,9 +680,12 @@ void PhysicsWorld::syncShape(ShapeRec& s) {
 }
 
 void PhysicsWorld::pollWatches() {
+  // A watched parent's stamp moves on when a write to it or above it leaves its kept pose
+  // stale; reading the pose again keeps the next write showing.
   for (Watch& w : watches_) {
-    uint64_t v = w.object->poseVersion();
+    uint64_t v = w.object->worldPoseStamp();
     if (v == w.version) continue;
+    (void)w.object->position();
     w.version = v;
     for (int s : w.shapes) markShape(s);
     for (int b : w.bodies) markBody(b);
