@@ -154,8 +154,9 @@ void Scheduler::takeDue(Nanos now, uint64_t frame) {
   const int64_t nowBucket = now >> kBucketShift;
   bool moved = false;
   if (nowBucket > cursor_) {
-    // Every bucket before nowBucket ends at or before `now`: all of it is due.
-    const int64_t passed = std::min(nowBucket - cursor_, kRingBuckets);
+    // Every bucket before nowBucket ends at or before `now`: all of it is due. With the
+    // ring empty (everything pending is far off) there is nothing to look at.
+    const int64_t passed = queued_ == heap_.size() ? 0 : std::min(nowBucket - cursor_, kRingBuckets);
     for (int64_t i = 0; i < passed; ++i) takeAll(ring_[size_t((cursor_ + i) & kRingMask)]);
     cursor_ = nowBucket;
     moved = true;
