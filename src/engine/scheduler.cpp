@@ -302,8 +302,8 @@ void Scheduler::resumeDue() {
       resume(e.slot);
     }
   }
-  batch_.clear();
   batchNext_ = 0;
+  release(batch_);  // the next buckets to fill take it; the next frame's batch is a bucket
 }
 
 void Scheduler::clear() {

@@ -105,7 +105,7 @@ class Scheduler {
   void heapPush(const Entry& e);
   Entry heapPop();
   void release(std::vector<Entry>& bucket);
-  static constexpr size_t kSpareBuffers = 4;
+  static constexpr size_t kSpareBuffers = 2;
 
   GameClock& clock_;
   ScriptLookup lookup_;

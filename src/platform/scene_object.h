@@ -68,10 +68,10 @@ class SceneObject {
   /// Changes whenever this object's world pose may have changed since it was last read
   /// (its own write or an ancestor's): a reader that keeps something made from the world
   /// pose compares it to know when to make it again.
-  uint64_t worldPoseStamp() const { return worldStamp_; }
+  uint32_t worldPoseStamp() const { return worldStamp_; }
   /// Changes whenever a child's world pose may have changed since it was last read, or a
   /// child was added: what a path made of its children compares.
-  uint64_t childrenPoseStamp() const { return childrenStamp_; }
+  uint32_t childrenPoseStamp() const { return childrenStamp_; }
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().euler(); }
   void setEulerAngles(Vec3 deg) { setRotation(Quat::fromEuler(deg)); }
@@ -170,11 +170,12 @@ class SceneObject {
   Vec3 localScale_{1, 1, 1};
   uint64_t poseVersion_ = 0;
   // The kept world pose (valid while !worldDirty_). A clean object has clean ancestors, so
-  // a marked object's descendants are marked too and invalidateWorld() stops there.
+  // a marked object's descendants are marked too and invalidateWorld() stops there. The
+  // stamps are only compared for equality: 32 bits wrap after billions of moves.
   mutable Vec3 worldPosition_{};
+  uint32_t worldStamp_ = 0;
   mutable Quat worldRotation_{};
-  uint64_t worldStamp_ = 0;
-  uint64_t childrenStamp_ = 0;
+  uint32_t childrenStamp_ = 0;
   uint32_t order_ = 0;
   mutable bool worldDirty_ = true;
   bool activeSelf_ = true;

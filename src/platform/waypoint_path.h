@@ -44,7 +44,7 @@ class WaypointPath : public Part {
   mutable std::vector<float> legs_;       // legs_[i]: waypoint i to i + 1 (the last: back to 0)
   mutable std::vector<float> from0_;      // from0_[i]: along the open path to waypoint i
   mutable uint64_t pointsVersion_ = 0;    // `points` as measured
-  mutable uint64_t stamp_ = 0;
+  mutable uint32_t stamp_ = 0;
   mutable bool fromPoints_ = false;
   mutable bool measured_ = false;
 };

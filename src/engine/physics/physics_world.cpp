@@ -683,7 +683,7 @@ void PhysicsWorld::pollWatches() {
   // A watched parent's stamp moves on when a write to it or above it leaves its kept pose
   // stale; reading the pose again keeps the next write showing.
   for (Watch& w : watches_) {
-    uint64_t v = w.object->worldPoseStamp();
+    const uint32_t v = w.object->worldPoseStamp();
     if (v == w.version) continue;
     (void)w.object->position();
     w.version = v;
