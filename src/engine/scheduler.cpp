@@ -1,7 +1,10 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "engine/fault_log.h"
 #include "engine/hook_call.h"
@@ -77,9 +80,9 @@ void Scheduler::push(Nanos due, Due what, uint32_t slot, uint32_t generation) {
   // The common case, a wait into a bucket ahead that has room, stays on this path.
   const int64_t ahead = (due >> kBucketShift) - cursor_;
   if (ahead > 0 && ahead < kRingBuckets) {
-    std::vector<Entry>& into = ring_[size_t((cursor_ + ahead) & kRingMask)];
+    Bucket& into = ring_[size_t((cursor_ + ahead) & kRingMask)];
     if (into.size() < into.capacity()) [[likely]] {
-      into.push_back(e);
+      into.push(e);
       return;
     }
   }
@@ -95,23 +98,45 @@ void Scheduler::place(const Entry& e) {
     heapPush(e);
     return;
   }
-  std::vector<Entry>& into = ring_[size_t((bucket <= cursor_ ? cursor_ : bucket) & kRingMask)];
+  Bucket& into = ring_[size_t((bucket <= cursor_ ? cursor_ : bucket) & kRingMask)];
   if (into.capacity() == 0 && !spare_.empty()) {
     into.swap(spare_.back());
     spare_.pop_back();
   }
-  into.push_back(e);
+  into.push(e);
   if (bucket <= cursor_) currentMinDue_ = std::min(currentMinDue_, e.due);
 }
 
 // A bucket the frame has emptied gives its buffer back: the next buckets to fill take
 // one from the few kept, so the ring's memory follows what is pending now, not every
 // bucket that ever filled.
-void Scheduler::release(std::vector<Entry>& bucket) {
+void Scheduler::release(Bucket& bucket) {
   if (bucket.capacity() == 0) return;
   bucket.clear();
   if (spare_.size() < kSpareBuffers) spare_.push_back(std::move(bucket));
-  bucket = {};
+  bucket.reset();
+}
+
+void Scheduler::Bucket::grow(size_t atLeast) {
+  size_t capacity = std::max<size_t>({atLeast, capacity_ * 2, 16});
+  auto* data = static_cast<Entry*>(std::realloc(data_, capacity * sizeof(Entry)));
+  if (!data) throw std::bad_alloc();
+  data_ = data;
+  capacity_ = capacity;
+}
+
+void Scheduler::Bucket::append(const Entry* from, const Entry* to) {
+  const size_t n = size_t(to - from);
+  if (n == 0) return;
+  if (size_ + n > capacity_) grow(size_ + n);
+  std::memcpy(data_ + size_, from, n * sizeof(Entry));
+  size_ += n;
+}
+
+void Scheduler::Bucket::reset() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
 }
 
 namespace {
@@ -139,7 +164,7 @@ Scheduler::Entry Scheduler::heapPop() {
 void Scheduler::takeDue(Nanos now, uint64_t frame) {
   batch_.clear();
   batchNext_ = 0;
-  auto takeAll = [&](std::vector<Entry>& bucket) {
+  auto takeAll = [&](Bucket& bucket) {
     if (bucket.empty()) {
       release(bucket);  // emptied earlier, as the frame's current bucket
       return;
@@ -147,7 +172,7 @@ void Scheduler::takeDue(Nanos now, uint64_t frame) {
     if (batch_.empty()) {
       batch_.swap(bucket);
     } else {
-      batch_.insert(batch_.end(), bucket.begin(), bucket.end());
+      batch_.append(bucket.begin(), bucket.end());
     }
     release(bucket);
   };
@@ -163,7 +188,7 @@ void Scheduler::takeDue(Nanos now, uint64_t frame) {
     // The ring's horizon moved on: the heap's entries inside it join their buckets.
     while (!heap_.empty() && (heap_.front().due >> kBucketShift) - cursor_ < kRingBuckets) place(heapPop());
   }
-  std::vector<Entry>& current = ring_[size_t(cursor_ & kRingMask)];
+  Bucket& current = ring_[size_t(cursor_ & kRingMask)];
   if (batch_.empty() && !current.empty() &&
       std::all_of(current.begin(), current.end(), [now](const Entry& e) { return e.due <= now; })) {
     takeAll(current);  // the whole bucket is due: taken without a copy
@@ -173,13 +198,13 @@ void Scheduler::takeDue(Nanos now, uint64_t frame) {
     size_t kept = 0;
     for (const Entry& e : current) {
       if (e.due <= now) {
-        batch_.push_back(e);
+        batch_.push(e);
       } else {
         current[kept++] = e;
         left = std::min(left, e.due);
       }
     }
-    current.resize(kept);
+    current.shrinkTo(kept);
     currentMinDue_ = left;
   }
   // Scheduled in this frame (before step 6): not before the next one.
@@ -187,13 +212,13 @@ void Scheduler::takeDue(Nanos now, uint64_t frame) {
     size_t kept = 0;
     for (const Entry& e : batch_) {
       if (e.order >= pushFrameFirst_) {
-        current.push_back(e);
+        current.push(e);
         currentMinDue_ = std::min(currentMinDue_, e.due);
       } else {
         batch_[kept++] = e;
       }
     }
-    batch_.resize(kept);
+    batch_.shrinkTo(kept);
   }
   auto before = [](const Entry& a, const Entry& b) { return a.before(b); };
   if (!std::is_sorted(batch_.begin(), batch_.end(), before)) std::sort(batch_.begin(), batch_.end(), before);
@@ -318,10 +343,7 @@ void Scheduler::clear() {
   freeRuns_.clear();
   calls_.clear();
   freeCalls_.clear();
-  for (auto& bucket : ring_) {
-    bucket.clear();
-    bucket.shrink_to_fit();
-  }
+  for (auto& bucket : ring_) bucket.reset();
   heap_.clear();
   heap_.shrink_to_fit();
   spare_.clear();

@@ -14,6 +14,8 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/game_clock.h"
@@ -80,6 +82,50 @@ class Scheduler {
     uint32_t generation;
     bool before(const Entry& o) const { return due != o.due ? due < o.due : order < o.order; }
   };
+  static_assert(std::is_trivially_copyable_v<Entry>);
+
+  /// A bucket's entries: a plain growable array, so that a wait's push is a store and an
+  /// add (growing is out of line).
+  class Bucket {
+   public:
+    Bucket() = default;
+    Bucket(const Bucket&) = delete;
+    Bucket& operator=(const Bucket&) = delete;
+    Bucket(Bucket&& o) noexcept { swap(o); }
+    Bucket& operator=(Bucket&& o) noexcept {
+      reset();
+      swap(o);
+      return *this;
+    }
+    ~Bucket() { reset(); }
+    void push(const Entry& e) {
+      if (size_ == capacity_) [[unlikely]]
+        grow(size_ + 1);
+      data_[size_++] = e;
+    }
+    void append(const Entry* from, const Entry* to);
+    void swap(Bucket& o) noexcept {
+      std::swap(data_, o.data_);
+      std::swap(size_, o.size_);
+      std::swap(capacity_, o.capacity_);
+    }
+    void clear() { size_ = 0; }
+    void shrinkTo(size_t n) { size_ = n; }
+    /// Gives the memory back.
+    void reset();
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    Entry* begin() { return data_; }
+    Entry* end() { return data_ + size_; }
+    Entry& operator[](size_t i) { return data_[i]; }
+
+   private:
+    void grow(size_t atLeast);
+    Entry* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
 
  public:
   /// Game time one bucket of the wheel spans (2^22 ns, about 4.2 ms), and how many
@@ -104,7 +150,7 @@ class Scheduler {
   void takeDue(Nanos now, uint64_t frame);
   void heapPush(const Entry& e);
   Entry heapPop();
-  void release(std::vector<Entry>& bucket);
+  void release(Bucket& bucket);
   static constexpr size_t kSpareBuffers = 2;
 
   GameClock& clock_;
@@ -113,12 +159,12 @@ class Scheduler {
   std::vector<uint32_t> freeRuns_;
   std::vector<Call> calls_;
   std::vector<uint32_t> freeCalls_;
-  std::vector<std::vector<Entry>> ring_;  // kRingBuckets buckets, by bucket number modulo
+  std::vector<Bucket> ring_;  // kRingBuckets buckets, by bucket number modulo
   int64_t cursor_ = 0;    // bucket number of the current bucket; ring_ holds cursor_ .. +kRingBuckets-1
   Nanos currentMinDue_;   // earliest due time left in the current bucket (max when empty)
   std::vector<Entry> heap_;   // due at or beyond the ring's horizon; min-heap on due time
-  std::vector<Entry> batch_;  // what this frame resumes, in order
-  std::vector<std::vector<Entry>> spare_;  // emptied buffers for the next buckets to fill
+  Bucket batch_;              // what this frame resumes, in order
+  std::vector<Bucket> spare_;  // emptied buffers for the next buckets to fill
   size_t batchNext_ = 0;
   size_t queued_ = 0;
   uint64_t nextOrder_ = 0;
