@@ -69,7 +69,8 @@ void Scheduler::unlink(uint32_t slot) {
   r.prev = r.next = kNone;
 }
 
-void Scheduler::push(Nanos due, Due what, uint32_t slot, uint32_t generation) {
+// Inlined into the wait and the wake loop: these are the per-wake path.
+[[gnu::always_inline]] inline void Scheduler::push(Nanos due, Due what, uint32_t slot, uint32_t generation) {
   const uint64_t frame = clock_.frame();
   if (frame != pushFrame_) [[unlikely]] {
     pushFrame_ = frame;
@@ -243,7 +244,7 @@ void Scheduler::start(TimedSequence seq, SceneScript& owner, const char* started
 }
 
 // Runs a step inside the caller's FaultScope, naming this run's owner and wait in it.
-void Scheduler::resume(uint32_t slot) {
+[[gnu::always_inline]] inline void Scheduler::resume(uint32_t slot) {
   Run& r = runs_[slot];
   r.running = true;
   auto frame = r.frame;
