@@ -260,7 +260,7 @@ void Scheduler::start(TimedSequence seq, SceneScript& owner, const char* started
   }
 }
 
-void Scheduler::suspend(TimedSequence::promise_type& p, Nanos delay, const char* where) {
+[[gnu::always_inline]] inline void Scheduler::suspend(TimedSequence::promise_type& p, Nanos delay, const char* where) {
   p.where = where;
   uint32_t slot = p.run.index;
   // Only a run that is executing can suspend, and an executing run owns its slot.
@@ -314,9 +314,9 @@ void Scheduler::resumeDue() {
   FaultScope scope(currentFaultLog(), nullptr, nullptr);  // each run names itself in it
   // Runs resumed here schedule their next waits into the buckets, never into batch_; a
   // clear() from inside a step empties batch_ and ends the loop.
+  queued_ -= batch_.size();
   while (batchNext_ < batch_.size()) {
     const Entry e = batch_[batchNext_++];
-    --queued_;
     base_ = e.due;
     if (e.slot & kCallBit) {
       const uint32_t slot = e.slot & ~kCallBit;
