@@ -190,8 +190,23 @@ void Scheduler::takeDue(Nanos now, uint64_t frame) {
     while (!heap_.empty() && (heap_.front().due >> kBucketShift) - cursor_ < kRingBuckets) place(heapPop());
   }
   Bucket& current = ring_[size_t(cursor_ & kRingMask)];
-  if (batch_.empty() && !current.empty() &&
-      std::all_of(current.begin(), current.end(), [now](const Entry& e) { return e.due <= now; })) {
+  bool inOrder = false;  // batch_ known to be sorted
+  bool allDue = false;
+  if (batch_.empty() && !current.empty()) {
+    // One pass: is the whole bucket due, and already in order?
+    allDue = true;
+    inOrder = true;
+    const Entry* e = current.begin();
+    for (size_t i = 0, n = current.size(); i < n; ++i) {
+      if (e[i].due > now) {
+        allDue = false;
+        break;
+      }
+      if (i > 0 && e[i].before(e[i - 1])) inOrder = false;
+    }
+    inOrder = inOrder && allDue;
+  }
+  if (allDue) {
     takeAll(current);  // the whole bucket is due: taken without a copy
     currentMinDue_ = kNever;
   } else if (moved || now >= currentMinDue_) {
@@ -222,7 +237,8 @@ void Scheduler::takeDue(Nanos now, uint64_t frame) {
     batch_.shrinkTo(kept);
   }
   auto before = [](const Entry& a, const Entry& b) { return a.before(b); };
-  if (!std::is_sorted(batch_.begin(), batch_.end(), before)) std::sort(batch_.begin(), batch_.end(), before);
+  if (!inOrder && !std::is_sorted(batch_.begin(), batch_.end(), before))
+    std::sort(batch_.begin(), batch_.end(), before);
 }
 
 void Scheduler::start(TimedSequence seq, SceneScript& owner, const char* startedIn) {
