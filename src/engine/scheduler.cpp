@@ -164,7 +164,6 @@ Scheduler::Entry Scheduler::heapPop() {
 // it stands in.
 void Scheduler::takeDue(Nanos now, uint64_t frame) {
   batch_.clear();
-  batchNext_ = 0;
   auto takeAll = [&](Bucket& bucket) {
     if (bucket.empty()) {
       release(bucket);  // emptied earlier, as the frame's current bucket
@@ -331,8 +330,8 @@ void Scheduler::resumeDue() {
   // Runs resumed here schedule their next waits into the buckets, never into batch_; a
   // clear() from inside a step empties batch_ and ends the loop.
   queued_ -= batch_.size();
-  while (batchNext_ < batch_.size()) {
-    const Entry e = batch_[batchNext_++];
+  for (size_t next = 0; next < batch_.size();) {  // batch_ is re-read: clear() empties it
+    const Entry e = batch_[next++];
     base_ = e.due;
     if (e.slot & kCallBit) {
       const uint32_t slot = e.slot & ~kCallBit;
@@ -344,7 +343,6 @@ void Scheduler::resumeDue() {
       resume(e.slot);
     }
   }
-  batchNext_ = 0;
   release(batch_);  // the next buckets to fill take it; the next frame's batch is a bucket
 }
 
@@ -365,7 +363,6 @@ void Scheduler::clear() {
   heap_.shrink_to_fit();
   spare_.clear();
   batch_.clear();
-  batchNext_ = 0;
   cursor_ = 0;  // a new scene's game time starts again at 0
   currentMinDue_ = kNever;
   queued_ = 0;

@@ -165,7 +165,6 @@ class Scheduler {
   std::vector<Entry> heap_;   // due at or beyond the ring's horizon; min-heap on due time
   Bucket batch_;              // what this frame resumes, in order
   std::vector<Bucket> spare_;  // emptied buffers for the next buckets to fill
-  size_t batchNext_ = 0;
   size_t queued_ = 0;
   uint64_t nextOrder_ = 0;
   uint64_t pushFrame_ = UINT64_MAX;  // the clock frame of the last push
