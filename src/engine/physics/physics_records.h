@@ -65,6 +65,7 @@ struct ShapeRec {
   Vec3 scale{};
   float radius = 0;
   WorldShape world;
+  uint32_t worldChanges = 0;  // counts the times `world` was made (the trigger tests' memo)
   btTransform local = btTransform::getIdentity();  // colliders of a body: relative to it
   // What `local` was made from: the pose writes between the collider's object and its
   // body's (the difference of their pose versions) and the centre in the object's scale.

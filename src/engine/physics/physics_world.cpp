@@ -578,6 +578,7 @@ bool PhysicsWorld::refreshShape(ShapeRec& s) {
       break;
     }
   }
+  ++s.worldChanges;
   s.size = size;
   s.centre = centre;
   s.scale = scale;
