@@ -137,6 +137,8 @@ int runBenchScheduler(const Options&, const std::string& name) {
               w->name, kFrames, w->timeScale, gameSeconds, static_cast<unsigned long long>(steps));
   std::printf("  wall per frame: median %.4f ms, mean %.4f ms, worst %.3f ms (total %.1f ms)\n", millis(median),
               millis(total) / kFrames, millis(sorted.back()), millis(total));
+  if (counter > 0)
+    std::printf("  wall per wake: %.2f ns (all frames' wall time over the counter)\n", double(total) / double(counter));
   std::printf("  peak memory: %ld KiB (ru_maxrss)\n", usage.ru_maxrss);
   std::printf("  runs pending: peak %zu, at the end %zu\n", peakPending, pendingAtEnd);
   const bool ok = counter == w->expected;

@@ -9,9 +9,6 @@
 namespace terminus {
 
 namespace {
-thread_local FaultLog* tCurrentLog = nullptr;
-thread_local const SceneScript* tCurrentScript = nullptr;
-thread_local const char* tCurrentWhere = nullptr;
 
 // "terminus::TimedSequence ns::Foo::Bar(int)" -> "Foo::Bar"; plain hook names stay.
 std::string shortFunctionName(const char* pretty) {
@@ -28,7 +25,6 @@ std::string shortFunctionName(const char* pretty) {
 }
 }  // namespace
 
-FaultLog* currentFaultLog() { return tCurrentLog; }
 
 void FaultLog::sceneLoaded(std::string sceneName) {
   scene_ = std::move(sceneName);
@@ -49,22 +45,10 @@ void FaultLog::report(const SceneScript* script, const char* where, std::string_
   log_.warning("CONTENT", msg);
 }
 
-FaultScope::FaultScope(FaultLog* log, const SceneScript* script, const char* where)
-    : prevLog_(tCurrentLog), prevScript_(tCurrentScript), prevWhere_(tCurrentWhere) {
-  tCurrentLog = log;
-  tCurrentScript = script;
-  tCurrentWhere = where;
-}
-
-FaultScope::~FaultScope() {
-  tCurrentLog = prevLog_;
-  tCurrentScript = prevScript_;
-  tCurrentWhere = prevWhere_;
-}
-
 void reportContentFault(std::string_view what) {
-  if (tCurrentLog) {
-    tCurrentLog->report(tCurrentScript, tCurrentWhere, what);
+  const detail::FaultContext& now = detail::tFaultContext;
+  if (now.log) {
+    now.log->report(now.script, now.where, what);
     return;
   }
   // Outside any scene (tools, tests of a single part): say it once per message.

@@ -28,21 +28,32 @@ class FaultLog {
   uint64_t count_ = 0;
 };
 
+namespace detail {
+/// What runs on this thread now, for reportContentFault(). Inline: a scope is opened
+/// around every hook and every resumed run, so it costs a few stores, not calls.
+struct FaultContext {
+  FaultLog* log = nullptr;
+  const SceneScript* script = nullptr;
+  const char* where = nullptr;
+};
+inline thread_local FaultContext tFaultContext;
+}  // namespace detail
+
 /// The fault log of the engine that is running on this thread, or null.
-FaultLog* currentFaultLog();
+inline FaultLog* currentFaultLog() { return detail::tFaultContext.log; }
 
 /// Marks the script and hook (or sequence) that runs while it lives; nests.
 class FaultScope {
  public:
-  FaultScope(FaultLog* log, const SceneScript* script, const char* where);
+  FaultScope(FaultLog* log, const SceneScript* script, const char* where) : prev_(detail::tFaultContext) {
+    detail::tFaultContext = {log, script, where};
+  }
   FaultScope(const FaultScope&) = delete;
   FaultScope& operator=(const FaultScope&) = delete;
-  ~FaultScope();
+  ~FaultScope() { detail::tFaultContext = prev_; }
 
  private:
-  FaultLog* prevLog_;
-  const SceneScript* prevScript_;
-  const char* prevWhere_;
+  detail::FaultContext prev_;
 };
 
 }  // namespace terminus

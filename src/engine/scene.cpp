@@ -64,7 +64,10 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
   SceneObject& o = *objects_.back();
   o.scene_ = this;
   o.parent_ = parent;
-  if (parent) parent->children_.push_back(&o);
+  if (parent) {
+    parent->children_.push_back(&o);
+    ++parent->childrenStamp_;  // a path made of the children has one more
+  }
   else roots_.push_back(&o);
   orderDirty_ = true;
   return o;

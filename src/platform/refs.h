@@ -2,6 +2,7 @@
 // References that scripts hold in their fields: to objects, to parts, to assets, and
 // arrays of them. Following a null reference or indexing past an array's end is a
 // content fault: it is reported once and gives an inert value, so the code goes on.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,22 +97,47 @@ class Array {
   int size() const { return int(items_.size()); }
   bool empty() const { return items_.empty(); }
   /// Replace the contents with `count` default elements ("create with count entries").
-  void assign(int count) { items_.assign(count > 0 ? size_t(count) : 0, T{}); }
-  void push_back(T v) { items_.push_back(std::move(v)); }
-  void clear() { items_.clear(); }
+  void assign(int count) {
+    ++version_;
+    items_.assign(count > 0 ? size_t(count) : 0, T{});
+  }
+  void push_back(T v) {
+    ++version_;
+    items_.push_back(std::move(v));
+  }
+  void clear() {
+    ++version_;
+    items_.clear();
+  }
 
   T& operator[](int i) {
+    ++version_;
     if (i >= 0 && i < size()) return items_[size_t(i)];
     return outOfRange(i);
   }
-  const T& operator[](int i) const { return const_cast<Array&>(*this)[i]; }
+  const T& operator[](int i) const {
+    if (i >= 0 && i < size()) return items_[size_t(i)];
+    return const_cast<Array&>(*this).outOfRange(i);
+  }
 
-  auto begin() { return items_.begin(); }
-  auto end() { return items_.end(); }
+  auto begin() {
+    ++version_;
+    return items_.begin();
+  }
+  auto end() {
+    ++version_;
+    return items_.end();
+  }
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
-  std::vector<T>& items() { return items_; }
+  std::vector<T>& items() {
+    ++version_;
+    return items_;
+  }
   const std::vector<T>& items() const { return items_; }
+  /// Counts the ways in that could change the elements (every non-const access): a
+  /// reader that keeps something made from them makes it again when this moves on.
+  uint64_t version() const { return version_; }
 
  private:
   T& outOfRange(int i) {
@@ -121,6 +147,7 @@ class Array {
     return scratch;
   }
   std::vector<T> items_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace terminus

@@ -41,52 +41,49 @@ void SceneObject::refreshActivity(bool parentActive, std::vector<SceneObject*>& 
 Vec3 SceneObject::parentPosition() const { return parent_ ? parent_->position() : Vec3{}; }
 Quat SceneObject::parentRotation() const { return parent_ ? parent_->rotation() : Quat{}; }
 
-// One walk up the parents: asking the parent for its position and its rotation apart
-// would walk them twice at every level.
-Vec3 SceneObject::position() const {
-  if (!parent_) return localPosition_;
-  Vec3 p;
-  Quat r;
-  parent_->worldPose(p, r);
-  return p + r * localPosition_;
-}
-
-void SceneObject::worldPose(Vec3& position, Quat& rotation) const {
+// The same sums as a walk up the parents would make, from the parent's kept pose.
+void SceneObject::computeWorld() const {
   if (!parent_) {
-    position = localPosition_;
-    rotation = localRotation_;
-    return;
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+  } else {
+    parent_->refreshWorld();
+    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * localPosition_;
+    worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
   }
-  Vec3 p;
-  Quat r;
-  parent_->worldPose(p, r);
-  position = p + r * localPosition_;
-  rotation = (r * localRotation_).normalized();
+  worldDirty_ = false;
 }
 
-Quat SceneObject::rotation() const {
-  if (!parent_) return localRotation_;
-  return (parent_->rotation() * localRotation_).normalized();
+void SceneObject::invalidateWorld() {
+  if (worldDirty_) return;  // and so is everything below it
+  worldDirty_ = true;
+  ++worldStamp_;
+  if (parent_) ++parent_->childrenStamp_;
+  for (auto* c : children_) c->invalidateWorld();
 }
 
 void SceneObject::setPosition(Vec3 p) {
   if (!parent_) localPosition_ = p;
   else localPosition_ = parentRotation().conjugate() * (p - parentPosition());
+  invalidateWorld();
   poseWritten();
 }
 
 void SceneObject::setRotation(Quat q) {
   localRotation_ = parent_ ? (parentRotation().conjugate() * q).normalized() : q.normalized();
+  invalidateWorld();
   poseWritten();
 }
 
 void SceneObject::setLocalPosition(Vec3 p) {
   localPosition_ = p;
+  invalidateWorld();
   poseWritten();
 }
 
 void SceneObject::setLocalRotation(Quat q) {
   localRotation_ = q.normalized();
+  invalidateWorld();
   poseWritten();
 }
 
@@ -94,11 +91,12 @@ void SceneObject::storeWorldPose(Vec3 p, Quat q) {
   if (!parent_) {
     localPosition_ = p;
     localRotation_ = q.normalized();
-    return;
+  } else {
+    Quat inverseParent = parentRotation().conjugate();
+    localPosition_ = inverseParent * (p - parentPosition());
+    localRotation_ = (inverseParent * q).normalized();
   }
-  Quat inverseParent = parentRotation().conjugate();
-  localPosition_ = inverseParent * (p - parentPosition());
-  localRotation_ = (inverseParent * q).normalized();
+  invalidateWorld();
 }
 
 void SceneObject::setPose(Vec3 p, Quat q) {

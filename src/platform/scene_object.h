@@ -45,12 +45,33 @@ class SceneObject {
   void setActive(bool on);
 
   // -- transform (world unless named local; Euler angles in degrees) --------------------
-  Vec3 position() const;
+  // The world pose is kept, with a mark that a write to this object's pose or to any
+  // ancestor's sets (the write marks the object and what hangs below it); a read of a
+  // marked object turns its local pose to world once, from its parent's kept pose, and
+  // every read after that until the next move is a lookup. The figures are the same as
+  // walking up the parents at every read.
+  Vec3 position() const {
+    refreshWorld();
+    return worldPosition_;
+  }
   void setPosition(Vec3 p);
-  Quat rotation() const;
-  /// World position and rotation together, in one walk up the parents: what position() and
-  /// rotation() give, for a caller that needs both (a path turning its points to world).
-  void worldPose(Vec3& position, Quat& rotation) const;
+  Quat rotation() const {
+    refreshWorld();
+    return worldRotation_;
+  }
+  /// World position and rotation together: what position() and rotation() give.
+  void worldPose(Vec3& position, Quat& rotation) const {
+    refreshWorld();
+    position = worldPosition_;
+    rotation = worldRotation_;
+  }
+  /// Changes whenever this object's world pose may have changed since it was last read
+  /// (its own write or an ancestor's): a reader that keeps something made from the world
+  /// pose compares it to know when to make it again.
+  uint32_t worldPoseStamp() const { return worldStamp_; }
+  /// Changes whenever a child's world pose may have changed since it was last read, or a
+  /// child was added: what a path made of its children compares.
+  uint32_t childrenPoseStamp() const { return childrenStamp_; }
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().euler(); }
   void setEulerAngles(Vec3 deg) { setRotation(Quat::fromEuler(deg)); }
@@ -127,6 +148,13 @@ class SceneObject {
   }
   void refreshActivity(bool parentActive, std::vector<SceneObject*>& changed);
   void poseWritten();
+  void refreshWorld() const {
+    if (worldDirty_) [[unlikely]]
+      computeWorld();
+  }
+  void computeWorld() const;
+  /// The local pose changed: this object's world pose and those below it are stale.
+  void invalidateWorld();
   void storeWorldPose(Vec3 position, Quat rotation);
   Vec3 parentPosition() const;
   Quat parentRotation() const;
@@ -141,7 +169,15 @@ class SceneObject {
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   uint64_t poseVersion_ = 0;
+  // The kept world pose (valid while !worldDirty_). A clean object has clean ancestors, so
+  // a marked object's descendants are marked too and invalidateWorld() stops there. The
+  // stamps are only compared for equality: 32 bits wrap after billions of moves.
+  mutable Vec3 worldPosition_{};
+  uint32_t worldStamp_ = 0;
+  mutable Quat worldRotation_{};
+  uint32_t childrenStamp_ = 0;
   uint32_t order_ = 0;
+  mutable bool worldDirty_ = true;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
 };

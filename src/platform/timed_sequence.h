@@ -46,7 +46,7 @@ class [[nodiscard]] TimedSequence {
     SceneScript* owner = nullptr;
     Scheduler* scheduler = nullptr;
     Handle run{};
-    const char* where = nullptr;  // function name of the last wait, for fault reports
+    const char* where = nullptr;  // the function of its last wait (or the hook that started it), for fault reports
 
     template <class Self, class... Args>
       requires std::derived_from<std::remove_cvref_t<Self>, SceneScript>

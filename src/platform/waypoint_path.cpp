@@ -1,5 +1,6 @@
 #include "platform/waypoint_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,27 +20,49 @@ Vec3 WaypointPath::waypoint(int i) const {
                        std::to_string(count()));
     return o.position();
   }
-  if (!points.empty()) return o.position() + o.rotation() * points[i];
-  return o.children()[size_t(i)]->position();
+  measure();
+  return world_[size_t(i)];
+}
+
+void WaypointPath::measure() const {
+  const SceneObject& o = object();
+  const bool fromPoints = !points.empty();
+  const int n = count();
+  if (measured_ && fromPoints == fromPoints_ && int(world_.size()) == n) {
+    if (!fromPoints && stamp_ == o.childrenPoseStamp()) return;
+    if (fromPoints && stamp_ == o.worldPoseStamp() && pointsVersion_ == points.version()) return;
+  }
+  world_.resize(size_t(n));
+  if (fromPoints) {
+    // Points in the object's frame share its pose: found once, not once per point.
+    Vec3 at;
+    Quat turn;
+    o.worldPose(at, turn);
+    pointsVersion_ = points.version();
+    for (int i = 0; i < n; ++i) world_[size_t(i)] = at + turn * points[i];
+    stamp_ = o.worldPoseStamp();  // read after the pose: reading it leaves it unmarked
+  } else {
+    for (int i = 0; i < n; ++i) world_[size_t(i)] = o.children()[size_t(i)]->position();
+    stamp_ = o.childrenPoseStamp();
+  }
+  legs_.resize(size_t(n));
+  from0_.resize(size_t(n));
+  float total = 0;
+  for (int i = 0; i < n; ++i) {
+    from0_[size_t(i)] = total;
+    legs_[size_t(i)] = n > 1 ? distance(world_[size_t(i)], world_[size_t((i + 1) % n)]) : 0;
+    if (i + 1 < n) total += legs_[size_t(i)];
+  }
+  fromPoints_ = fromPoints;
+  measured_ = true;
 }
 
 float WaypointPath::length(bool closed) const {
   int n = count();
   if (n < 2) return 0;
-  // Points in the object's frame share its pose: found once, not once per point.
-  Vec3 at;
-  Quat turn;
-  if (!points.empty()) object().worldPose(at, turn);
-  auto point = [&](int i) { return points.empty() ? waypoint(i) : at + turn * points[i]; };
-  float total = 0;
-  Vec3 first = point(0), prev = first;
-  for (int i = 1; i < n; ++i) {
-    Vec3 p = point(i);
-    total += distance(prev, p);
-    prev = p;
-  }
-  if (closed) total += distance(prev, first);
-  return total;
+  measure();
+  float open = from0_[size_t(n - 1)];
+  return closed ? open + legs_[size_t(n - 1)] : open;
 }
 
 Vec3 WaypointPath::pointAt(float metres, bool closed) const {
@@ -56,16 +79,22 @@ Vec3 WaypointPath::pointAt(float metres, bool closed) const {
   } else if (metres >= total) {
     return waypoint(n - 1);
   }
-  Vec3 at;
-  Quat turn;
-  if (!points.empty()) object().worldPose(at, turn);
-  auto point = [&](int i) { return points.empty() ? waypoint(i) : at + turn * points[i]; };
-  int legs = closed ? n : n - 1;
-  for (int i = 0; i < legs; ++i) {
-    Vec3 a = point(i), b = point((i + 1) % n);
-    float leg = distance(a, b);
-    if (metres <= leg && leg > 0) return lerp(a, b, metres / leg);
-    metres -= leg;
+  // The leg that holds `metres`: the first whose end lies at or beyond it, skipping legs
+  // of no length.
+  const int legs = closed ? n : n - 1;
+  auto ends = [&](int i) { return i + 1 < n ? from0_[size_t(i + 1)] : from0_[size_t(n - 1)] + legs_[size_t(n - 1)]; };
+  int lo = 0, hi = legs;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (ends(mid) < metres) lo = mid + 1;
+    else hi = mid;
+  }
+  for (int i = lo; i < legs; ++i) {
+    float leg = legs_[size_t(i)];
+    if (leg <= 0) continue;
+    float into = std::max(0.0f, metres - from0_[size_t(i)]);
+    if (into > leg) into = leg;
+    return lerp(world_[size_t(i)], world_[size_t((i + 1) % n)], into / leg);
   }
   return waypoint(closed ? 0 : n - 1);
 }

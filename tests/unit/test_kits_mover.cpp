@@ -1,4 +1,5 @@
 // Paths and movers: what the route and the traffic rely on, frame by frame.
+#include <functional>
 #include <vector>
 
 #include "platform/path_mover.h"
@@ -105,6 +106,116 @@ TEST(WaypointPath, WorldPoseIsPositionAndRotationExactly) {
     EXPECT_EQ(r.y, o->rotation().y);
     EXPECT_EQ(r.z, o->rotation().z);
   }
+}
+
+// World poses are kept and marked stale by a move of the object or of any ancestor. After
+// every step of the table, each object's pose must be exactly what a walk up its parents
+// gives from the local poses; the steps read some objects between moves so that kept
+// poses meet moves above and below them, clean and stale.
+TEST(SceneObject, KeptWorldPosesAreTheWalkUpTheParentsAfterEveryMove) {
+  KitFixture f;
+  SceneObject& bus = f.object("Bus", {10, 0, 5});
+  SceneObject& body = f.object("Body", {0, 1, 2}, &bus);
+  SceneObject& seat = f.object("Seat", {0.5f, 0.25f, -1}, &body);
+  SceneObject& door = f.object("Door", {1, 0, 3}, &bus);
+  std::vector<SceneObject*> all{&bus, &body, &seat, &door};
+  f.start();
+
+  std::function<void(const SceneObject&, Vec3&, Quat&)> walk = [&](const SceneObject& o, Vec3& p, Quat& r) {
+    if (!o.parent()) {
+      p = o.localPosition();
+      r = o.localRotation();
+      return;
+    }
+    Vec3 pp;
+    Quat pr;
+    walk(*o.parent(), pp, pr);
+    p = pp + pr * o.localPosition();
+    r = (pr * o.localRotation()).normalized();
+  };
+  auto expectWalked = [&](const SceneObject& o) {
+    SCOPED_TRACE(o.name());
+    Vec3 p;
+    Quat r;
+    walk(o, p, r);
+    Vec3 kept = o.position();
+    Quat turn = o.rotation();
+    EXPECT_EQ(kept.x, p.x);
+    EXPECT_EQ(kept.y, p.y);
+    EXPECT_EQ(kept.z, p.z);
+    EXPECT_EQ(turn.w, r.w);
+    EXPECT_EQ(turn.x, r.x);
+    EXPECT_EQ(turn.y, r.y);
+    EXPECT_EQ(turn.z, r.z);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> move;
+    std::vector<SceneObject*> readAfter;  // read before the next step; the rest stay as they are
+  };
+  const Step steps[] = {
+      {"the root moves", [&] { bus.setPosition({-4, 2, 30}); }, {&seat}},
+      {"the root turns", [&] { bus.setEulerAngles({0, 73, 0}); }, {&door}},
+      {"a middle object moves locally", [&] { body.setLocalPosition({0.5f, 1.5f, -2}); }, {&seat, &door}},
+      {"a middle object turns", [&] { body.setLocalEulerAngles({5, -20, 1}); }, {}},
+      {"the root moves while below it is stale", [&] { bus.setPose({3, 0, 3}, Quat::fromEuler({0, -45, 0})); },
+       {&body}},
+      {"a leaf is placed in world space", [&] { seat.setPosition({7, 1, 7}); }, {&seat}},
+      {"a leaf turns in world space", [&] { seat.setRotation(Quat::fromEuler({0, 10, 0})); }, {&bus}},
+      {"physics writes the root back", [&] { bus.setPoseFromPhysics({1, 2, 3}, Quat::fromEuler({2, 30, -1})); },
+       {&seat}},
+      {"physics writes a child back", [&] { body.setPoseFromPhysics({0, 5, 0}, Quat{}); }, {&door, &seat}},
+      {"an object turns about a point", [&] { door.orbit({0, 0, 0}, Vec3::up(), 90); }, {}},
+      {"a child is added under a moved object",
+       [&] {
+         SceneObject& mirror = bus.scene()->create("Mirror", &body);
+         mirror.setLocalPosition({0.2f, 2, 0});
+         all.push_back(&mirror);
+       },
+       {}},
+      {"the root moves with everything read", [&] { bus.setPosition({-9, 0, 1}); }, all},
+  };
+  for (auto* o : all) expectWalked(*o);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.move();
+    for (auto* o : all) expectWalked(*o);
+    s.move();  // moved twice (absolute writes land where they did), then read in part
+    for (auto* o : s.readAfter) (void)o->position();
+  }
+  for (auto* o : all) expectWalked(*o);
+}
+
+// A path keeps its measure and makes it again when a waypoint moves: a child moved itself,
+// the carrier moving every child, a child added, a point of `points` changed.
+TEST(WaypointPath, LengthFollowsAPointThatMovesAndTheCarrierThatMovesThemAll) {
+  KitFixture f;
+  SceneObject& carrier = f.object("Carrier", {50, 0, 0});
+  WaypointPath& path = childPath(f, "Path", {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}}, &carrier);
+  SceneObject& pathObject = path.object();
+  WaypointPath& local = f.add<WaypointPath>(f.object("Local", {0, 0, -20}, &carrier));
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{3, 0, 0}, Vec3{3, 4, 0}}) local.points.push_back(p);
+  f.start();
+  EXPECT_NEAR(path.length(), 20, 1e-4);
+  EXPECT_NEAR(local.length(true), 12, 1e-4);
+
+  pathObject.child(1).setLocalPosition({0, 0, 20});  // one waypoint moves
+  EXPECT_NEAR(path.length(), 20 + std::sqrt(200.0f), 1e-4);
+  expectNear(path.pointAt(10), {50, 0, 10});
+
+  carrier.setPose({0, 0, 0}, Quat::fromEuler({0, 90, 0}));  // the carrier turns every point
+  EXPECT_NEAR(path.length(), 20 + std::sqrt(200.0f), 1e-4);
+  expectNear(path.pointAt(10), {10, 0, 0});
+  expectNear(path.pointAt(20), {20, 0, 0});
+  expectNear(local.pointAt(3), {-20, 0, -3});
+
+  pathObject.scene()->create("wp3", &pathObject).setLocalPosition({10, 0, 30});  // a waypoint added
+  EXPECT_EQ(path.count(), 4);
+  EXPECT_NEAR(path.length(), 40 + std::sqrt(200.0f), 1e-4);
+
+  local.points[2] = Vec3{3, 0, 4};  // a local point changed in place
+  EXPECT_NEAR(local.length(), 7, 1e-4);
+  expectNear(local.pointAt(5), {-18, 0, -3});
 }
 
 TEST(PathMover, EnablingOrGivingAPathNeverStartsIt) {

@@ -1,6 +1,8 @@
 // Timed sequences and delayed calls on the scheduler: when runs resume, and in what order.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine_test_support.h"
 
 using namespace terminus;
@@ -221,6 +223,135 @@ TEST_F(SchedulerTest, RunsEndWithTheirSceneAndNothingResumesDuringItsEnd) {
   EXPECT_EQ(engine().scheduler().liveRuns(), 0u);
   frames(120);
   EXPECT_EQ(whats(), (std::vector<std::string>{"s:first"}));
+}
+
+// The wake order, whichever structure holds a wait (the wheel's buckets, or the heap past
+// its horizon): every wait resumes in the first frame after the one that began it whose
+// game time has reached its due time, and the waits of one frame resume in (due time,
+// scheduling order). Each case starts runs of two waits at given frames and changes the
+// time scale at others; the log of what happened is checked against that rule.
+struct WakeProbe : SceneScript {
+  struct Event {
+    int run;
+    int step;  // 0: started, 1 and 2: after the first and second wait
+    uint64_t frame;
+    Nanos now;
+  };
+  std::vector<Event>* log = nullptr;
+  TimedSequence twoWaits(int run, double seconds) {
+    log->push_back({run, 0, time().frame(), time().now()});
+    co_await wait(seconds);
+    log->push_back({run, 1, time().frame(), time().now()});
+    co_await wait(seconds);
+    log->push_back({run, 2, time().frame(), time().now()});
+  }
+  void run(TimedSequence s) { start(std::move(s)); }
+};
+
+TEST_F(SchedulerTest, WakeOrderHoldsAcrossTheRingTheHeapScaleChangesAndPauses) {
+  constexpr Nanos kBucket = Scheduler::kBucketNanos;
+  constexpr Nanos kEdge = Scheduler::kRingBuckets * kBucket;  // the ring's horizon
+  auto secs = [](Nanos n) { return double(n) / 1e9; };
+  struct Start {
+    int frame;
+    double wait;
+  };
+  struct Scale {
+    int frame;
+    double scale;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Start> starts;
+    std::vector<Scale> scales;
+    int frames;
+  };
+  const Case cases[] = {
+      {"waits of 0, a frame and many frames; ties in start order",
+       {{0, 0}, {0, 1.0 / 60}, {0, 0.5}, {0, 0}, {0, 5}, {3, 0.0001}, {3, 0.45}, {3, 1.0 / 60}, {30, 0}, {30, 0.5}},
+       {},
+       700},
+      {"exactly at the ring's edge, and either side of it",
+       {{0, secs(kEdge - kBucket)}, {0, secs(kEdge - 1)}, {0, secs(kEdge)}, {0, secs(kEdge + 1)},
+        {0, secs(kEdge + kBucket)}, {7, secs(kEdge)}, {7, secs(kEdge - 1)}, {7, secs(2 * kEdge)}, {7, 0.25}},
+       {},
+       4300},
+      {"the heap and the ring meeting in one frame",
+       {{0, 20}, {0, 40}, {600, 10}, {600, 9.99}, {600, 30}, {1199, 0}, {1200, 10}},
+       {},
+       4900},
+      {"a time-scale change moves what is pending in the ring and the heap",
+       {{0, 1}, {0, 3}, {0, 20}, {0, 0.3}, {25, 0.5}},
+       {{30, 0.3}, {400, 2.5}, {700, 1}, {900, 100}, {905, 1}},
+       2200},
+      {"a pause freezes every wait but wait(0)",
+       {{0, 0.5}, {0, 20}, {5, 0}, {11, 0.0005}, {11, 0.001}, {12, 0}, {12, 0.2}, {320, 0.5}},
+       {{10, 0}, {310, 1}},
+       3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<WakeProbe::Event> log;
+    engine().clock().setTimeScale(1);
+    auto next = engine().newScene("wakes");
+    auto& probe = next->add<WakeProbe>(next->create("P"));
+    probe.log = &log;
+    engine().startScene(std::move(next));
+    std::map<uint64_t, Nanos> frameTime;  // clock frame -> its game time
+    const uint64_t first = engine().clock().frame();
+    frameTime[first] = engine().clock().now();
+    int run = 0;
+    for (int f = 0; f <= c.frames; ++f) {
+      for (const Scale& s : c.scales)
+        if (s.frame == f) engine().clock().setTimeScale(s.scale);
+      for (const Start& s : c.starts)
+        if (s.frame == f) probe.run(probe.twoWaits(run++, s.wait));
+      frames(1);
+      frameTime[engine().clock().frame()] = engine().clock().now();
+    }
+    engine().clock().setTimeScale(1);
+
+    // Replay the log: an event at index i began the wait of the next step at order i.
+    struct Pending {
+      Nanos due;
+      size_t order;
+      uint64_t frame;
+    };
+    std::map<std::pair<int, int>, Pending> waits;  // (run, step it leads to)
+    std::vector<double> seconds;  // by run: the starts are listed in frame order
+    for (const Start& s : c.starts) seconds.push_back(s.wait);
+    std::map<uint64_t, std::vector<Pending>> resumedIn;
+    size_t resumed = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      const auto& e = log[i];
+      if (e.step > 0) {
+        auto it = waits.find({e.run, e.step});
+        ASSERT_NE(it, waits.end());
+        const Pending& w = it->second;
+        // The first frame after the one that began the wait whose time reaches its due time.
+        uint64_t expected = w.frame + 1;
+        while (frameTime.at(expected) < w.due) ++expected;
+        EXPECT_EQ(e.frame, expected) << "run " << e.run << " step " << e.step;
+        resumedIn[e.frame].push_back(w);
+        ++resumed;
+      }
+      if (e.step < 2) {
+        // A run counts its next wait from the due time it resumed at, a fresh one from now.
+        Nanos base = e.step == 0 ? e.now : waits.at({e.run, e.step}).due;
+        waits[{e.run, e.step + 1}] = Pending{base + toNanos(seconds[size_t(e.run)]), i, e.frame};
+      }
+    }
+    for (auto& [frame, list] : resumedIn)
+      for (size_t k = 1; k < list.size(); ++k)
+        EXPECT_TRUE(std::pair(list[k - 1].due, list[k - 1].order) < std::pair(list[k].due, list[k].order))
+            << "frame " << frame << " resumed out of order";
+    // Every wait whose due time the case reached has resumed.
+    size_t dueByEnd = 0;
+    for (auto& [key, w] : waits)
+      if (w.due <= frameTime.rbegin()->second && w.frame < frameTime.rbegin()->first) ++dueByEnd;
+    EXPECT_EQ(resumed, dueByEnd);
+    EXPECT_GT(resumed, size_t(run)) << "the case ends before its second waits";
+  }
 }
 
 }  // namespace

@@ -65,7 +65,14 @@ struct ShapeRec {
   Vec3 scale{};
   float radius = 0;
   WorldShape world;
+  uint32_t worldChanges = 0;  // counts the times `world` was made (the trigger tests' memo)
   btTransform local = btTransform::getIdentity();  // colliders of a body: relative to it
+  // What `local` was made from: the pose writes between the collider's object and its
+  // body's (the difference of their pose versions) and the centre in the object's scale.
+  // While both stay, the collider rides its body unmoved and `local` is not made again.
+  uint64_t localWrites = 0;
+  Vec3 localCentre{};
+  bool localKnown = false;
 
   std::unique_ptr<HeightGrid> grid;         // height fields (their shape points into it)
   std::unique_ptr<btCollisionShape> shape;  // solid colliders
@@ -99,7 +106,7 @@ struct BodyRec {
 /// it) is written, what hangs below is synced.
 struct Watch {
   const SceneObject* object = nullptr;
-  uint64_t version = 0;
+  uint64_t version = 0;  // the object's world pose stamp when last seen
   std::vector<int> shapes;
   std::vector<int> bodies;
 };

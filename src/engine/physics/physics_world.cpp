@@ -88,6 +88,20 @@ std::unique_ptr<btBoxShape> makeBox(const btVector3& half) {
 
 }  // namespace
 
+/// Pairs of the dynamics world's broadphase: the layers' groups and masks as Bullet tests
+/// them, and never two bodies that nothing moves but us (static solids, kinematic bodies):
+/// their contacts would push nothing, and a level's still solids overlap by the thousand,
+/// each pair visited at every step.
+struct PairsThatPush : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    return !(oa && ob && oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+  }
+};
+
 /// Bullet's dynamics world and what it is made of, in construction order.
 struct BulletWorld {
   btDefaultCollisionConfiguration config;
@@ -95,12 +109,17 @@ struct BulletWorld {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairsThatPush pairFilter;
+  BulletWorld() { world.getPairCache()->setOverlapFilterCallback(&pairFilter); }
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene, TriggerStats& stats) : scene_(scene), bt_(std::make_unique<BulletWorld>()) {
   bt_->world.setGravity(btVector3(0, kGravity, 0));
   // Static geometry is moved only by us, and then its box is updated at once.
   bt_->world.setForceUpdateAllAabbs(false);
+  // A moving body's leaf in the broadphase tree reaches ahead along its motion (half its
+  // size), so it searches the tree again every few steps rather than at every one.
+  bt_->broadphase.m_prediction = 2;
   triggers_ = std::make_unique<TriggerSystem>(shapes_, bodies_, bt_->dispatcher, stats);
   bindParts();
   buildWatches();
@@ -235,7 +254,10 @@ void PhysicsWorld::buildWatches() {
   std::map<const SceneObject*, size_t> byParent;
   auto watchOf = [&](const SceneObject* parent) -> Watch& {
     auto [it, fresh] = byParent.try_emplace(parent, watches_.size());
-    if (fresh) watches_.push_back({parent, parent->poseVersion(), {}, {}});
+    if (fresh) {
+      (void)parent->position();  // a kept pose: its next move, or its parents', shows in its stamp
+      watches_.push_back({parent, parent->worldPoseStamp(), {}, {}});
+    }
     return watches_[it->second];
   };
   for (size_t i = 0; i < shapes_.size(); ++i)
@@ -568,6 +590,7 @@ bool PhysicsWorld::refreshShape(ShapeRec& s) {
       break;
     }
   }
+  ++s.worldChanges;
   s.size = size;
   s.centre = centre;
   s.scale = scale;
@@ -583,14 +606,24 @@ bool PhysicsWorld::refreshShape(ShapeRec& s) {
   if (s.trigger) return true;
   if (s.body >= 0) {
     BodyRec& b = bodies_[size_t(s.body)];
-    btTransform bodyPose;
-    if (!objectPose(b.part->object(), bodyPose)) return true;
-    btTransform local = bodyPose.inverse() * shapePose;
-    bool moved = !nearlySame(local, s.local);
-    s.local = local;
+    // A collider moves against its body only through a pose write below the body's
+    // object, or a new centre or scale: its body's own motion (every write-back) leaves
+    // it where it is in the compound, and Bullet moves the compound's box itself.
+    const uint64_t writes = o.poseVersion() - b.part->object().poseVersion();
+    bool moved = false;
+    if (!s.localKnown || writes != s.localWrites || c != s.localCentre) {
+      btTransform bodyPose;
+      if (!objectPose(b.part->object(), bodyPose)) return true;
+      btTransform local = bodyPose.inverse() * shapePose;
+      moved = !nearlySame(local, s.local);
+      s.local = local;
+      s.localWrites = writes;
+      s.localCentre = c;
+      s.localKnown = true;
+    }
     if (s.present && rebuild) rebuildCompound(b);
     else if (s.present && moved && s.compoundIndex >= 0) {
-      b.compound->updateChildTransform(s.compoundIndex, local, true);
+      b.compound->updateChildTransform(s.compoundIndex, s.local, true);
       if (b.inWorld) {
         bt_->world.updateSingleAabb(b.body.get());
         b.body->activate(true);
@@ -660,9 +693,12 @@ void PhysicsWorld::syncShape(ShapeRec& s) {
 }
 
 void PhysicsWorld::pollWatches() {
+  // A watched parent's stamp moves on when a write to it or above it leaves its kept pose
+  // stale; reading the pose again keeps the next write showing.
   for (Watch& w : watches_) {
-    uint64_t v = w.object->poseVersion();
+    const uint32_t v = w.object->worldPoseStamp();
     if (v == w.version) continue;
+    (void)w.object->position();
     w.version = v;
     for (int s : w.shapes) markShape(s);
     for (int b : w.bodies) markBody(b);

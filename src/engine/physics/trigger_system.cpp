@@ -32,7 +32,7 @@ TriggerSystem::TriggerSystem(std::vector<ShapeRec>& shapes, std::vector<BodyRec>
   broadphase_->m_cupdates = 100;
   // A moving proxy's leaf reaches ahead along its motion (half its size), so it searches
   // the tree again only every few steps; the exact tests sort out what is really inside.
-  broadphase_->m_prediction = 1;
+  broadphase_->m_prediction = 2;
 }
 
 TriggerSystem::~TriggerSystem() {
@@ -100,6 +100,19 @@ void TriggerSystem::flush() {
   }
 }
 
+// A pair's exact test is kept in the pair (the low bits Bullet leaves to its user here:
+// this broadphase's pairs never reach a dispatcher's near callback) with the sum of both
+// shapes' world-change counts, and made again only when either shape was made again: a
+// volume over still ground is tested once, not at every step.
+bool TriggerSystem::exactOverlap(btBroadphasePair& pair, const ShapeRec& volume, const ShapeRec& other) {
+  const uint32_t key = (volume.worldChanges + other.worldChanges) & 0x3fff'ffffu;
+  const uint32_t kept = uint32_t(pair.m_internalTmpValue);
+  if ((kept & 2u) && (kept >> 2) == key) return kept & 1u;
+  const bool overlap = shapesOverlap(volume.world, other.world);
+  pair.m_internalTmpValue = int((key << 2) | 2u | (overlap ? 1u : 0u));
+  return overlap;
+}
+
 void TriggerSystem::collect() {
   flush();
   broadphase_->calculateOverlappingPairs(&dispatcher_);
@@ -114,7 +127,7 @@ void TriggerSystem::collect() {
     if (!volume.trigger || other.trigger || !volume.present || !other.present) continue;
     if (volume.body >= 0 && volume.body == other.body) continue;
     ++stats_.candidatePairs;
-    if (!shapesOverlap(volume.world, other.world)) continue;
+    if (!exactOverlap(pairs[i], volume, other)) continue;
     current_.push_back({volume.order, other.order, volume.handle, other.handle, a, b});
   }
   std::sort(current_.begin(), current_.end());

@@ -70,6 +70,7 @@ class TriggerSystem {
   /// Proxies of shapes that became present since the last step, made in one go.
   void flush();
   void collect();
+  bool exactOverlap(btBroadphasePair& pair, const ShapeRec& volume, const ShapeRec& other);
   void diff();
   void refreshOverlapLists();
   /// False when the event reached no one because a side had gone at its turn.
