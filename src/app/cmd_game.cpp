@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/recording.h"
 #include "app/session.h"
 #include "backends/headless/headless_game.h"
 #include "backends/sdl/windowed_game.h"
@@ -97,11 +98,13 @@ int runHeadless(const Options& o) {
   Engine& engine = session.host->engine();
   SceneLoader loader(engine, o.content);
   FlowScenes flows(loader, o.build);
+  auto recorder = o.record.empty() ? nullptr : startRecording(o, session);
   if (!startFirstScene(o, engine, session.host->log(), loader, flows, false)) return kBadContent;
   HeadlessGame game(engine);
   game.play(uint64_t(o.frames > 0 ? o.frames : kDefaultHeadlessFrames));
+  const bool saved = !recorder || saveRecording(*recorder, session, o.record);
   engine.shutdown();
-  return kOk;
+  return saved ? kOk : kCheckFailed;
 }
 
 int runWindowed(const Options& o) {
@@ -116,8 +119,10 @@ int runWindowed(const Options& o) {
   // first-run progress for a game that never shows).
   auto game = openWindow(o, session, &flows);
   if (!game) return kNoPlatform;
+  auto recorder = o.record.empty() ? nullptr : startRecording(o, session);
   if (!startFirstScene(o, engine, host.log(), loader, flows, true)) return kBadContent;
   auto failed = game->run();
+  if (recorder) saveRecording(*recorder, session, o.record);
   engine.shutdown();
   game.reset();
   if (failed) {

@@ -27,6 +27,13 @@ struct Options {
   int frames = 0;                 // frames to run (0: headless a default run, windowed until quit)
   std::filesystem::path screenshot;  // windowed: save the last frame here as a PNG
   std::filesystem::path scene;       // play this scene file instead of the build's first scene
+  std::filesystem::path record;      // --record: keep a replay of the run here
+};
+
+/// terminus replay FILE: what to do with it.
+struct ReplayOptions {
+  std::filesystem::path file;
+  bool untilFault = false;  // stop on the frame of the first fault and say it
 };
 
 /// The attract demo's choice of levels (--levels): every level of each flow from 1 to
@@ -50,5 +57,8 @@ int runBenchTriggers(const Options& o, int volumeScale);
 int runBenchTraffic(const Options& o, int loopPoints);
 int runBenchJeep(const Options& o, int loads);
 int runBenchLoad(const Options& o, int repeat);
+/// Exit 0: the replay ended in the recorded state; 1: it did not (the first differing
+/// frames named); 3: the file is refused (other content, other format, damaged).
+int runReplay(const Options& o, const ReplayOptions& r);
 
 }  // namespace terminus::app

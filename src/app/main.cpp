@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     app->add_flag("--touch", o.touch, "Windowed: show the on-screen pedals and steering from the start");
   };
   windowOptions(&cli);
+  std::string record;
+  cli.add_option("--record", record, "Keep a replay of this run in FILE (terminus replay FILE plays it back)");
   cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene");
 
   auto* demo = cli.add_subcommand("demo", "The attract demo: real levels driven by the autopilot, in the window "
@@ -101,8 +103,13 @@ int main(int argc, char** argv) {
   auto* benchLoad = cli.add_subcommand("bench-load", "Scene load benchmark: the bus level (or --scene) loaded N times");
   benchLoad->add_option("--repeat", repeat, "Loads to time (20; 1 to 10000)")->check(kDecimal & CLI::Range(1, 10000));
   benchLoad->add_option("--scene", scene, "The scene file to load, in the content folder");
+  ReplayOptions replayOptions;
+  std::string replayFile;
+  auto* replayCmd = cli.add_subcommand("replay", "Play a recorded run back headless and check it ends as it was recorded");
+  replayCmd->add_option("file", replayFile, "The replay file (--record)")->required();
+  replayCmd->add_flag("--until-fault", replayOptions.untilFault, "Stop on the frame of the first content or script fault and print it");
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad, replayCmd}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -149,6 +156,8 @@ int main(int argc, char** argv) {
   o.contentFrom = describe(folder->from);
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!scene.empty()) o.scene = scene;
+  if (!record.empty()) o.record = record;
+  replayOptions.file = replayFile;
 
   if (*demo) return runDemo(o, demoLevels);
   if (*playtest) return runPlaytests(o, plays);
@@ -158,5 +167,6 @@ int main(int argc, char** argv) {
   if (*benchTraffic) return runBenchTraffic(o, loopPoints);
   if (*benchJeep) return runBenchJeep(o, loads);
   if (*benchLoad) return runBenchLoad(o, repeat);
+  if (*replayCmd) return runReplay(o, replayOptions);
   return runGame(o);
 }

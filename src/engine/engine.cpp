@@ -3,6 +3,7 @@
 #include "engine/hook_call.h"
 #include "platform/invariant.h"
 #include "platform/scene_script.h"
+#include "platform/ui_button.h"
 
 namespace terminus {
 
@@ -87,6 +88,8 @@ void Engine::frame(double unscaledSeconds) {
   // 2. Input, then UI presses in the order they came.
   input_.beginFrame();
   if (inputPoll_) inputPoll_(*this);
+  if (inputTap_) inputTap_(*this);
+  buttonPresses_.clear();
   std::vector<std::function<void()>> actions;
   actions.swap(uiActions_);
   for (auto& a : actions) callHook(nullptr, "button", a);
@@ -126,6 +129,13 @@ void Engine::frame(double unscaledSeconds) {
     pendingLoad_.reset();
     loadNow(req);
   }
+}
+
+void Engine::queueButtonPress(Handle button) {
+  buttonPresses_.push_back(button);
+  queueUiAction([this, button] {
+    if (auto* b = scene_ ? dynamic_cast<UiButton*>(scene_->part(button)) : nullptr) b->press();
+  });
 }
 
 void Engine::shutdown() {

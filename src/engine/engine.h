@@ -98,6 +98,14 @@ class Engine : public Runtime {
   void frame(double unscaledSeconds);
   /// Something the UI does in step 2 of the next frame (a button press).
   void queueUiAction(std::function<void()> action) { uiActions_.push_back(std::move(action)); }
+  /// The player pressed this button (by its part's handle): pressed in step 2 of the next
+  /// frame, if the running scene still has it. Recorded replays keep presses this way.
+  void queueButtonPress(Handle button);
+  /// The buttons queued for the coming step 2, in order (what a recording keeps).
+  const std::vector<Handle>& queuedButtonPresses() const { return buttonPresses_; }
+  /// Step 2, after the input poll and before the UI presses run: a recorder reads what
+  /// came in (the keys, the queued presses).
+  void setInputTap(std::function<void(Engine&)> tap) { inputTap_ = std::move(tap); }
   /// Ends the scene and checkpoints the store.
   void shutdown();
 
@@ -127,6 +135,8 @@ class Engine : public Runtime {
   LoadProgress loadProgress_;
   Settings settings_;
   std::vector<std::function<void()>> uiActions_;
+  std::vector<Handle> buttonPresses_;
+  std::function<void(Engine&)> inputTap_;
   std::optional<LoadRequest> pendingLoad_;
   Nanos accumulator_ = 0;
   bool inFrame_ = false;

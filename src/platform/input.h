@@ -31,6 +31,9 @@ class Input {
     held_.insert(int(k));
   }
   void release(Key k) { held_.erase(int(k)); }
+  /// The keys that went down this frame, and those held now (a recorder reads them).
+  const std::unordered_set<int>& downKeys() const { return down_; }
+  const std::unordered_set<int>& heldKeys() const { return held_; }
 
  private:
   std::unordered_set<int> down_;
