@@ -30,6 +30,14 @@ struct Options {
   std::filesystem::path record;      // --record: keep a replay of the run here
 };
 
+/// terminus drive: which level, and what the drive does besides driving.
+struct DriveOptions {
+  int level = 1;
+  double pauseAt = 0;    // seconds of frames: press pause here (0: never)
+  double pauseFor = 3;   // and resume after this many
+  bool intoWater = false;  // drive into the nearest fail volume
+};
+
 /// terminus replay FILE: what to do with it.
 struct ReplayOptions {
   std::filesystem::path file;
@@ -60,5 +68,7 @@ int runBenchLoad(const Options& o, int repeat);
 /// Exit 0: the replay ended in the recorded state; 1: it did not (the first differing
 /// frames named); 3: the file is refused (other content, other format, damaged).
 int runReplay(const Options& o, const ReplayOptions& r);
+/// Drives a level by keys and records it; o.record names the file.
+int runDrive(const Options& o, const DriveOptions& d);
 
 }  // namespace terminus::app

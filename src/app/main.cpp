@@ -108,8 +108,16 @@ int main(int argc, char** argv) {
   auto* replayCmd = cli.add_subcommand("replay", "Play a recorded run back headless and check it ends as it was recorded");
   replayCmd->add_option("file", replayFile, "The replay file (--record)")->required();
   replayCmd->add_flag("--until-fault", replayOptions.untilFault, "Stop on the frame of the first content or script fault and print it");
+  DriveOptions driveOptions;
+  auto* drive = cli.add_subcommand("drive", "Drive a level headless by the player's keys along its route, and record it");
+  drive->add_option("--level", driveOptions.level, "The level (1)")->check(kDecimal & CLI::Range(1, 99));
+  drive->add_option("--pause-at", driveOptions.pauseAt, "Press the level's pause button after this many seconds");
+  drive->add_option("--pause-for", driveOptions.pauseFor, "Then its resume button this many seconds later (3)");
+  drive->add_flag("--into-water", driveOptions.intoWater, "Drive into the nearest fail volume instead");
+  drive->add_option("--record", record, "The replay file to write")->required();
+  drive->add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad, replayCmd}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad, replayCmd, drive}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
     sub->add_option("--content", content, "Content folder");
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -168,5 +176,6 @@ int main(int argc, char** argv) {
   if (*benchJeep) return runBenchJeep(o, loads);
   if (*benchLoad) return runBenchLoad(o, repeat);
   if (*replayCmd) return runReplay(o, replayOptions);
+  if (*drive) return runDrive(o, driveOptions);
   return runGame(o);
 }

@@ -31,6 +31,8 @@ class Input {
     held_.insert(int(k));
   }
   void release(Key k) { held_.erase(int(k)); }
+  /// Held from now on without going down in this frame (a press between frames, played back).
+  void hold(Key k) { held_.insert(int(k)); }
   /// The keys that went down this frame, and those held now (a recorder reads them).
   const std::unordered_set<int>& downKeys() const { return down_; }
   const std::unordered_set<int>& heldKeys() const { return held_; }

@@ -122,14 +122,20 @@ void Recorder::capture(Engine& engine) {
   f.events = std::move(pending_);
   pending_.clear();
   const Input& in = engine.input();
-  std::vector<int> downs(in.downKeys().begin(), in.downKeys().end()), ups;
-  std::sort(downs.begin(), downs.end());
+  // Downs went down in this frame; holds became held between frames, their down already
+  // cleared; ups let go (a key down and up in one frame is in both).
+  std::vector<int> downs(in.downKeys().begin(), in.downKeys().end()), holds, ups;
+  for (int k : in.heldKeys())
+    if (!held_.count(k) && !in.downKeys().count(k)) holds.push_back(k);
   for (int k : held_)
     if (!in.heldKeys().count(k)) ups.push_back(k);
   for (int k : downs)
     if (!in.heldKeys().count(k) && !held_.count(k)) ups.push_back(k);
+  std::sort(downs.begin(), downs.end());
+  std::sort(holds.begin(), holds.end());
   std::sort(ups.begin(), ups.end());
   for (int k : downs) f.events.push_back({.kind = InputEvent::Kind::KeyDown, .key = k});
+  for (int k : holds) f.events.push_back({.kind = InputEvent::Kind::KeyHeld, .key = k});
   for (int k : ups) f.events.push_back({.kind = InputEvent::Kind::KeyUp, .key = k});
   for (Handle b : engine.queuedButtonPresses()) f.events.push_back({.kind = InputEvent::Kind::Button, .button = b});
   held_ = in.heldKeys();
@@ -169,6 +175,7 @@ void Player::poll(Engine& engine) {
     switch (e.kind) {
       case InputEvent::Kind::KeyDown: in.press(Key(e.key)); break;
       case InputEvent::Kind::KeyUp: in.release(Key(e.key)); break;
+      case InputEvent::Kind::KeyHeld: in.hold(Key(e.key)); break;
       case InputEvent::Kind::Button: engine.queueButtonPress(e.button); break;
       case InputEvent::Kind::FocusLost:
       case InputEvent::Kind::FocusGained: break;  // what it changed is in the keys let go

@@ -139,7 +139,8 @@ void writeEvent(Writer& w, const InputEvent& e) {
   w.byte(uint8_t(e.kind));
   switch (e.kind) {
     case InputEvent::Kind::KeyDown:
-    case InputEvent::Kind::KeyUp: w.signedVarint(e.key); break;
+    case InputEvent::Kind::KeyUp:
+    case InputEvent::Kind::KeyHeld: w.signedVarint(e.key); break;
     case InputEvent::Kind::Button: w.varint(e.button.key()); break;
     case InputEvent::Kind::FocusLost:
     case InputEvent::Kind::FocusGained: break;
@@ -148,9 +149,10 @@ void writeEvent(Writer& w, const InputEvent& e) {
 
 bool readEvent(Reader& r, InputEvent& e) {
   uint8_t kind = r.byte();
-  if (kind < 1 || kind > 5) return false;
+  if (kind < 1 || kind > 6) return false;
   e.kind = InputEvent::Kind(kind);
-  if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp) e.key = int32_t(r.signedVarint());
+  if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp || e.kind == InputEvent::Kind::KeyHeld)
+    e.key = int32_t(r.signedVarint());
   if (e.kind == InputEvent::Kind::Button) {
     uint64_t k = r.varint();
     e.button = Handle{uint32_t(k), uint32_t(k >> 32)};

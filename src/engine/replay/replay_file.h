@@ -22,9 +22,10 @@ inline constexpr uint16_t kFormatVersion = 1;
 inline constexpr uint32_t kChecksumFrames = 60;
 
 struct InputEvent {
-  enum class Kind : uint8_t { KeyDown = 1, KeyUp = 2, Button = 3, FocusLost = 4, FocusGained = 5 };
+  /// KeyHeld: held from this frame on without going down in it (pressed between frames).
+  enum class Kind : uint8_t { KeyDown = 1, KeyUp = 2, Button = 3, FocusLost = 4, FocusGained = 5, KeyHeld = 6 };
   Kind kind{};
-  int32_t key = 0;     ///< KeyDown, KeyUp: the engine's key code (platform/input.h)
+  int32_t key = 0;     ///< KeyDown, KeyUp, KeyHeld: the engine's key code (platform/input.h)
   Handle button{};     ///< Button: the pressed button's part
   bool operator==(const InputEvent&) const = default;
 };
