@@ -35,7 +35,7 @@ struct DriveOptions {
   int level = 1;
   double pauseAt = 0;    // seconds of frames: press pause here (0: never)
   double pauseFor = 3;   // and resume after this many
-  bool intoWater = false;  // drive into the nearest fail volume
+  bool intoWater = false;  // drive into the nearest water's fail volume
 };
 
 /// terminus replay FILE: what to do with it.

@@ -103,7 +103,7 @@ void KeyPilot::step() {
     const KindInfo* fail = engine_.registry().find("levelfail");
     float best = 1e30f;
     for (SceneObject* o : scene_->objectsInOrder()) {
-      if (!o->activeInHierarchy()) continue;
+      if (!o->activeInHierarchy() || o->name().rfind("Water", 0) != 0) continue;
       for (auto& p : o->parts())
         if (p->kind() == fail && flatLength(o->position() - at) < best) best = flatLength(o->position() - at), aim = o->position();
     }

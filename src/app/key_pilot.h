@@ -26,7 +26,7 @@ class KeyPilot {
   /// Before each frame: the keys for the route now. Off: every key let go.
   void step();
   void setDriving(bool on) { driving_ = on; }
-  /// Drive toward the nearest fail volume instead of the route (the jeep's water).
+  /// Drive toward the nearest fail volume named "Water..." instead of the route.
   void aimAtFail(bool on) { aimAtFail_ = on; }
   /// Presses the first active button on an object of this name; false when none shows.
   bool press(const std::string& objectName);

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   drive->add_option("--level", driveOptions.level, "The level (1)")->check(kDecimal & CLI::Range(1, 99));
   drive->add_option("--pause-at", driveOptions.pauseAt, "Press the level's pause button after this many seconds");
   drive->add_option("--pause-for", driveOptions.pauseFor, "Then its resume button this many seconds later (3)");
-  drive->add_flag("--into-water", driveOptions.intoWater, "Drive into the nearest fail volume instead");
+  drive->add_flag("--into-water", driveOptions.intoWater, "Drive into the nearest water (a fail volume named Water...) instead");
   drive->add_option("--record", record, "The replay file to write")->required();
   drive->add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
   // Subcommands take the common options too, before or after their name.
