@@ -99,10 +99,12 @@ int runHeadless(const Options& o) {
   SceneLoader loader(engine, o.content);
   FlowScenes flows(loader, o.build);
   auto recorder = o.record.empty() ? nullptr : startRecording(o, session);
+  if (recorder) keepFaultReplay(*recorder, session);
   if (!startFirstScene(o, engine, session.host->log(), loader, flows, false)) return kBadContent;
   HeadlessGame game(engine);
   game.play(uint64_t(o.frames > 0 ? o.frames : kDefaultHeadlessFrames));
   const bool saved = !recorder || saveRecording(*recorder, session, o.record);
+  recorder.reset();
   engine.shutdown();
   return saved ? kOk : kCheckFailed;
 }
@@ -119,10 +121,14 @@ int runWindowed(const Options& o) {
   // first-run progress for a game that never shows).
   auto game = openWindow(o, session, &flows);
   if (!game) return kNoPlatform;
-  auto recorder = o.record.empty() ? nullptr : startRecording(o, session);
+  // Every windowed run is recorded: a fault keeps the run so far beside the log.
+  auto recorder = startRecording(o, session);
+  keepFaultReplay(*recorder, session);
   if (!startFirstScene(o, engine, host.log(), loader, flows, true)) return kBadContent;
+  recorder->start().flow = flows.flow();
   auto failed = game->run();
-  if (recorder) saveRecording(*recorder, session, o.record);
+  keepWindowRun(*recorder, session, o);
+  recorder.reset();
   engine.shutdown();
   game.reset();
   if (failed) {

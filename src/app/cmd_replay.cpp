@@ -55,6 +55,8 @@ int runReplay(const Options& o, const ReplayOptions& r) {
   configureLinks(engine.links(), o.content, log);
   if (auto bad = engine.assets().loadManifest(o.content / "assets.json")) return refuse(r, *bad);
   replay::applyStart(engine, start);
+  // Faults from here on count, the first scene's load among them, as in the recording.
+  const uint64_t faultsBefore = engine.faults().count();
   SceneLoader loader(engine, o.content);
   FlowScenes flows(loader, start.flow);
   engine.setSceneSource(flows.source());
@@ -69,7 +71,6 @@ int runReplay(const Options& o, const ReplayOptions& r) {
 
   replay::Player player(engine, *recorded, [store] { return entries(*store); });
   FrameLoop loop(engine, {.frameSeconds = [&] { return player.nextSeconds(); }});
-  const uint64_t faultsBefore = engine.faults().count();
   uint64_t faultFrame = 0;
   while (!player.done()) {
     loop.step();

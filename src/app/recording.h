@@ -17,4 +17,16 @@ std::unique_ptr<replay::Recorder> startRecording(const Options& o, Session& sess
 /// Writes what was recorded to `file`; false, and the reason logged, on failure.
 bool saveRecording(replay::Recorder& recorder, Session& session, const std::filesystem::path& file);
 
+/// Windowed runs are always recorded: on the first content or script fault the run so far
+/// is written beside the log (kFaultReplay) and the log says where; at the end the run is
+/// written to --record, else to the data folder's replays/ (the newest kKeptRuns kept).
+inline constexpr const char* kFaultReplay = "terminus-fault.rpl";
+inline constexpr const char* kRunsFolder = "replays";
+inline constexpr size_t kKeptRuns = 20;
+void keepFaultReplay(replay::Recorder& recorder, Session& session);
+/// Writes the finished run where it belongs; older kept runs beyond kKeptRuns are removed.
+void keepWindowRun(replay::Recorder& recorder, Session& session, const Options& o);
+/// Removes all but the newest `keep` replays (by name: UTC stamps) in `folder`.
+void pruneRuns(const std::filesystem::path& folder, size_t keep);
+
 }  // namespace terminus::app

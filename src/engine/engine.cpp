@@ -22,6 +22,7 @@ Engine::~Engine() {
 
 void Engine::requestLoad(LoadRequest request) {
   if (scene_ && scene_->ending()) return;  // the old scene's onHidden pass asks for nothing
+  if (!inFrame_) outsideLoads_.push_back(request);
   pendingLoad_ = std::move(request);
 }
 
@@ -90,6 +91,7 @@ void Engine::frame(double unscaledSeconds) {
   if (inputPoll_) inputPoll_(*this);
   if (inputTap_) inputTap_(*this);
   buttonPresses_.clear();
+  outsideLoads_.clear();
   std::vector<std::function<void()>> actions;
   actions.swap(uiActions_);
   for (auto& a : actions) callHook(nullptr, "button", a);
@@ -129,6 +131,7 @@ void Engine::frame(double unscaledSeconds) {
     pendingLoad_.reset();
     loadNow(req);
   }
+  if (frameEndTap_) frameEndTap_(*this);
 }
 
 void Engine::queueButtonPress(Handle button) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "engine/frame_loop.h"
@@ -35,6 +36,7 @@ Replay sample() {
   r.frames[10].events = {{.kind = K::KeyDown, .key = int(Key::Up)}, {.kind = K::KeyHeld, .key = int(Key::Left)}};
   r.frames[11].events = {{.kind = K::Button, .button = Handle{7, 3}}, {.kind = K::FocusLost}};
   r.frames[250].events = {{.kind = K::KeyUp, .key = int(Key::Up)}, {.kind = K::FocusGained}};
+  r.frames[251].events = {{.kind = K::Load, .key = 0, .loadKind = uint8_t(LoadRequest::Kind::Flow), .loadName = "title"}};
   // Window frames: whole ticks that step a little, a jump, and one that is no tick at all.
   for (double s : {0.0167, 0.0166, 0.0168, 0.0168, 0.05, 0.0123456789}) r.frames.push_back({.seconds = s, .events = {}});
   r.checksums = {1, 2, 3, 4, 5};
@@ -288,4 +290,44 @@ TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
   }
   RunResult missing = runTerminus("replay " + quoted((dir.path / "none.rpl").string()) + contentArg(), dir.path);
   EXPECT_EQ(missing.exitCode, 3);
+}
+
+TEST(ReplayCommand, AFaultKeepsTheRunSoFarBesideTheLogAndUntilFaultStopsOnIt) {
+  TempFolder dir;
+  const std::string fixture = quoted(TERMINUS_TEST_FIXTURES "/replay");
+  const auto profile = dir.path / "profile";
+  const auto whole = dir.path / "whole.rpl";
+  RunResult run = runTerminus("--headless --content " + fixture + " --scene scenes/fault_room.json --frames 120 --profile " +
+                                  quoted(profile.string()) + " --record " + quoted(whole.string()),
+                              dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto kept = profile / "terminus-fault.rpl";
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  std::string log, error;
+  {
+    std::ifstream in(profile / "terminus.log");
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_NE(log.find("fault was logged in frame 2: the run up to it is kept in " + kept.string()), std::string::npos) << log;
+
+  Refusal why;
+  auto soFar = decode(*readReplayFile(kept, error), why, error);
+  ASSERT_TRUE(soFar) << error;
+  EXPECT_EQ(soFar->frames.size(), 2u);
+  EXPECT_EQ(soFar->faultFrame, 2u);
+  for (const auto& file : {kept, whole}) {
+    SCOPED_TRACE(file.filename().string());
+    RunResult same = runTerminus("replay " + quoted(file.string()) + " --content " + fixture, dir.path);
+    EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
+    RunResult until = runTerminus("replay " + quoted(file.string()) + " --until-fault --content " + fixture, dir.path);
+    EXPECT_EQ(until.exitCode, 0) << until.err;
+    EXPECT_NE(until.out.find("first fault in frame 2: "), std::string::npos) << until.out;
+    EXPECT_NE(until.out.find("has no path to drive"), std::string::npos) << until.out;
+  }
+  // A run without a fault: --until-fault says so and fails.
+  RunResult clean = runTerminus("replay " + quoted(TERMINUS_SOURCE_DIR "/tests/replays/jeep_level1_complete.rpl") +
+                                    " --until-fault" + contentArg(),
+                                dir.path);
+  EXPECT_EQ(clean.exitCode, 1);
+  EXPECT_NE(clean.out.find("no fault in"), std::string::npos) << clean.out;
 }

@@ -104,9 +104,17 @@ Recorder::Recorder(Engine& engine, ReplayStart start, ReadStore store)
   replay_.start = std::move(start);
   held_ = engine.input().heldKeys();
   engine_.setInputTap([this](Engine& e) { capture(e); });
+  engine_.setFrameEndTap([this](Engine& e) {
+    if (replay_.faultFrame != 0 || e.faults().count() <= faultsAtStart_ || replay_.frames.empty()) return;
+    replay_.faultFrame = replay_.frames.size();
+    if (onFault_) onFault_();
+  });
 }
 
-Recorder::~Recorder() { engine_.setInputTap({}); }
+Recorder::~Recorder() {
+  engine_.setInputTap({});
+  engine_.setFrameEndTap({});
+}
 
 void Recorder::focusChanged(bool focused) {
   pending_.push_back({.kind = focused ? InputEvent::Kind::FocusGained : InputEvent::Kind::FocusLost});
@@ -115,7 +123,6 @@ void Recorder::focusChanged(bool focused) {
 void Recorder::capture(Engine& engine) {
   const uint64_t n = replay_.frames.size();  // frames that ran before this one
   if (n > 0 && n % kChecksumFrames == 0) replay_.checksums.push_back(stateChecksum(engine, store_()));
-  if (replay_.faultFrame == 0 && engine.faults().count() > faultsAtStart_) replay_.faultFrame = std::max<uint64_t>(n, 1);
 
   FrameRecord f;
   f.seconds = engine.clock().unscaledDeltaTime();
@@ -138,13 +145,14 @@ void Recorder::capture(Engine& engine) {
   for (int k : holds) f.events.push_back({.kind = InputEvent::Kind::KeyHeld, .key = k});
   for (int k : ups) f.events.push_back({.kind = InputEvent::Kind::KeyUp, .key = k});
   for (Handle b : engine.queuedButtonPresses()) f.events.push_back({.kind = InputEvent::Kind::Button, .button = b});
+  for (const LoadRequest& l : engine.outsideLoads())
+    f.events.push_back({.kind = InputEvent::Kind::Load, .key = l.index, .loadKind = uint8_t(l.kind), .loadName = l.name});
   held_ = in.heldKeys();
   replay_.frames.push_back(std::move(f));
 }
 
 Replay Recorder::finish(PrefsStore& prefs) {
   Replay out = replay_;
-  if (out.faultFrame == 0 && engine_.faults().count() > faultsAtStart_) out.faultFrame = std::max<uint64_t>(out.frames.size(), 1);
   out.finalChecksum = dumpChecksum(engine_, prefs, store_());
   return out;
 }
@@ -176,6 +184,9 @@ void Player::poll(Engine& engine) {
       case InputEvent::Kind::KeyDown: in.press(Key(e.key)); break;
       case InputEvent::Kind::KeyUp: in.release(Key(e.key)); break;
       case InputEvent::Kind::KeyHeld: in.hold(Key(e.key)); break;
+      case InputEvent::Kind::Load:
+        engine.requestLoad({.kind = LoadRequest::Kind(e.loadKind), .index = e.key, .name = e.loadName});
+        break;
       case InputEvent::Kind::Button: engine.queueButtonPress(e.button); break;
       case InputEvent::Kind::FocusLost:
       case InputEvent::Kind::FocusGained: break;  // what it changed is in the keys let go

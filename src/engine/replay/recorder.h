@@ -49,11 +49,15 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
+  /// Called once, at the end of the frame in which the first fault of the run was logged.
+  void onFirstFault(std::function<void()> fn) { onFault_ = std::move(fn); }
   /// The window's focus went or came back (kept with the next frame).
   void focusChanged(bool focused);
   /// The replay so far, with the final checksum of the state now.
   Replay finish(PrefsStore& prefs);
   uint64_t frames() const { return replay_.frames.size(); }
+  /// The start kept, to correct (the flow a run really started in).
+  ReplayStart& start() { return replay_.start; }
   /// The first frame in which a fault was logged, 0: none yet.
   uint64_t faultFrame() const { return replay_.faultFrame; }
 
@@ -66,6 +70,7 @@ class Recorder {
   std::unordered_set<int> held_;
   std::vector<InputEvent> pending_;
   uint64_t faultsAtStart_ = 0;
+  std::function<void()> onFault_;
 };
 
 class Player {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/frame_loop.h"
+#include "platform/runtime.h"
 
 namespace terminus::replay {
 
@@ -142,6 +143,11 @@ void writeEvent(Writer& w, const InputEvent& e) {
     case InputEvent::Kind::KeyUp:
     case InputEvent::Kind::KeyHeld: w.signedVarint(e.key); break;
     case InputEvent::Kind::Button: w.varint(e.button.key()); break;
+    case InputEvent::Kind::Load:
+      w.byte(e.loadKind);
+      w.signedVarint(e.key);
+      w.text(e.loadName);
+      break;
     case InputEvent::Kind::FocusLost:
     case InputEvent::Kind::FocusGained: break;
   }
@@ -149,13 +155,19 @@ void writeEvent(Writer& w, const InputEvent& e) {
 
 bool readEvent(Reader& r, InputEvent& e) {
   uint8_t kind = r.byte();
-  if (kind < 1 || kind > 6) return false;
+  if (kind < 1 || kind > 7) return false;
   e.kind = InputEvent::Kind(kind);
   if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp || e.kind == InputEvent::Kind::KeyHeld)
     e.key = int32_t(r.signedVarint());
   if (e.kind == InputEvent::Kind::Button) {
     uint64_t k = r.varint();
     e.button = Handle{uint32_t(k), uint32_t(k >> 32)};
+  }
+  if (e.kind == InputEvent::Kind::Load) {
+    e.loadKind = r.byte();
+    if (e.loadKind > uint8_t(LoadRequest::Kind::Flow)) return false;
+    e.key = int32_t(r.signedVarint());
+    e.loadName = r.text();
   }
   return r.ok;
 }

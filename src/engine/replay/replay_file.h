@@ -23,16 +23,19 @@ inline constexpr uint32_t kChecksumFrames = 60;
 
 struct InputEvent {
   /// KeyHeld: held from this frame on without going down in it (pressed between frames).
-  enum class Kind : uint8_t { KeyDown = 1, KeyUp = 2, Button = 3, FocusLost = 4, FocusGained = 5, KeyHeld = 6 };
+  /// Load: a scene load asked for from outside a frame (the window's way back to the title).
+  enum class Kind : uint8_t { KeyDown = 1, KeyUp = 2, Button = 3, FocusLost = 4, FocusGained = 5, KeyHeld = 6, Load = 7 };
   Kind kind{};
-  int32_t key = 0;     ///< KeyDown, KeyUp, KeyHeld: the engine's key code (platform/input.h)
+  int32_t key = 0;     ///< KeyDown, KeyUp, KeyHeld: the engine's key code (platform/input.h); Load: the index
   Handle button{};     ///< Button: the pressed button's part
+  uint8_t loadKind = 0;   ///< Load: LoadRequest::Kind
+  std::string loadName{};  ///< Load: the scene or flow name
   bool operator==(const InputEvent&) const = default;
 };
 
 struct FrameRecord {
   double seconds = 0;  ///< the unscaled frame time handed to the engine
-  std::vector<InputEvent> events;
+  std::vector<InputEvent> events{};
   bool operator==(const FrameRecord&) const = default;
 };
 
