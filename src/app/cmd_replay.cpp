@@ -3,6 +3,7 @@
 // and compares where it ends with where the recording ended. It prints both checksums.
 // A file of other content, of another format version or damaged is refused (exit 3)
 // before anything plays.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -72,6 +73,8 @@ int runReplay(const Options& o, const ReplayOptions& r) {
   replay::Player player(engine, *recorded, [store] { return entries(*store); });
   FrameLoop loop(engine, {.frameSeconds = [&] { return player.nextSeconds(); }});
   uint64_t faultFrame = 0;
+  const double gameStart = engine.clock().realTime();
+  const auto wallStart = std::chrono::steady_clock::now();
   while (!player.done()) {
     loop.step();
     if (r.untilFault && engine.faults().count() > faultsBefore) {
@@ -92,9 +95,12 @@ int runReplay(const Options& o, const ReplayOptions& r) {
     return kOk;
   }
 
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double played = engine.clock().realTime() - gameStart;
   const uint64_t replayed = replay::dumpChecksum(engine, host.prefs(), entries(*store));
   const unsigned long long frames = recorded->frames.size();
   std::printf("replay: %llu frames recorded, %llu played\n", frames, static_cast<unsigned long long>(player.played()));
+  std::printf("replay: %.1f s of play in %.3f s (%.0f times real time)\n", played, wall, wall > 0 ? played / wall : 0.0);
   std::printf("replay: recorded checksum %s\n", replay::hex(recorded->finalChecksum).c_str());
   std::printf("replay: replayed checksum %s\n", replay::hex(replayed).c_str());
   engine.shutdown();

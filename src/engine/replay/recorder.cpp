@@ -13,10 +13,22 @@ namespace terminus::replay {
 
 namespace {
 
-void hashFloat(Fnv64& h, float f) {
-  if (f == 0) f = 0;  // -0 and 0 are the same place
-  h.value(f);
-}
+// The per-second checksum walks every object: it mixes whole words, not bytes.
+struct WordMix {
+  uint64_t h = 1469598103934665603ull;
+  void word(uint64_t w) {
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+  }
+  void floats(float a, float b) {
+    uint32_t x, y;
+    if (a == 0) a = 0;  // -0 and 0 are the same place
+    if (b == 0) b = 0;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    word(uint64_t(x) << 32 | y);
+  }
+};
 
 void hashShared(Fnv64& h, const SharedValue& v) {
   h.value(uint8_t(v.index()));
@@ -62,12 +74,21 @@ uint64_t stateChecksum(Engine& engine, const StoreEntries& store) {
   h.value(engine.faults().count());
   if (Scene* sc = engine.scene()) {
     h.text(sc->name());
+    WordMix m;
     for (SceneObject* o : sc->objectsInOrder()) {
-      h.value(uint8_t(o->activeSelf()));
-      const Vec3 p = o->position(), e = o->eulerAngles();
-      for (float f : {p.x, p.y, p.z, e.x, e.y, e.z}) hashFloat(h, f);
-      for (auto& part : o->parts()) h.value(uint8_t(part->enabled()));
+      // The local transform: the world pose follows from the locals, and costs no walk up.
+      const Vec3 p = o->localPosition(), s = o->localScale();
+      const Quat q = o->localRotation();
+      m.floats(p.x, p.y), m.floats(p.z, q.x), m.floats(q.y, q.z), m.floats(q.w, s.x), m.floats(s.y, s.z);
+      uint64_t flags = o->activeSelf();
+      int bit = 1;
+      for (auto& part : o->parts()) {
+        if (bit == 64) m.word(flags), flags = 0, bit = 0;
+        flags |= uint64_t(part->enabled()) << bit++;
+      }
+      m.word(flags);
     }
+    h.value(m.h);
   }
   for (auto& entry : engine.registry().sharedValues()) hashShared(h, entry.get());
   for (auto& [key, value] : store) {

@@ -29,7 +29,7 @@ using ReadStore = std::function<StoreEntries()>;
 /// asset manifest (their paths inside the folder and their bytes), in path order.
 uint64_t contentHash(const std::filesystem::path& contentFolder);
 
-/// A cheap checksum of the state: the clock, every object's flags and transform, every
+/// A cheap checksum of the state: the clock, every object's flags and local transform, every
 /// part's enabled flag, the shared values, the saved keys and the faults logged.
 uint64_t stateChecksum(Engine& engine, const StoreEntries& store);
 /// The checksum of the whole state dump (engine/playtest/state_dump.h).
