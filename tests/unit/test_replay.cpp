@@ -230,9 +230,9 @@ namespace {
 
 std::string contentArg() { return " --content " + quoted(TERMINUS_SOURCE_CONTENT); }
 
-/// Every level of the flow driven ten seconds by keys, recorded and replayed.
-void driveAndReplayEveryLevel(const std::string& build, int levels) {
-  for (int level = 1; level <= levels; ++level) {
+/// Levels `from` to `to` of the flow driven ten seconds by keys, recorded and replayed.
+void driveAndReplayLevels(const std::string& build, int from, int to) {
+  for (int level = from; level <= to; ++level) {
     {
       SCOPED_TRACE(testing::Message() << build << " level " << level);
       TempFolder dir;
@@ -251,8 +251,10 @@ void driveAndReplayEveryLevel(const std::string& build, int levels) {
 
 }  // namespace
 
-TEST(ReplayCommand, EveryBusLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayEveryLevel("bus", 20); }
-TEST(ReplayCommand, EveryJeepLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayEveryLevel("jeep", 12); }
+// Every shipped level, in three tests so that ctest runs them side by side.
+TEST(ReplayCommand, EveryCityBusLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayLevels("bus", 1, 10); }
+TEST(ReplayCommand, EveryCountryBusLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayLevels("bus", 11, 20); }
+TEST(ReplayCommand, EveryJeepLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayLevels("jeep", 1, 12); }
 
 TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
   TempFolder dir;
