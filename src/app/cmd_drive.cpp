@@ -13,6 +13,8 @@
 #include "app/session.h"
 #include "engine/flow_scenes.h"
 #include "engine/frame_loop.h"
+#include "engine/kits/guidance_kit.h"
+#include "engine/replay/ghost.h"
 #include "engine/scene_loader.h"
 #include "state/saved_keys.h"
 #include "state/scene_list.h"
@@ -98,22 +100,47 @@ int runDrive(const Options& o, const DriveOptions& d) {
                    }
                    pilot.step();
                  }});
+  // The jeep game races the best run kept: the ghost's time at each checkpoint.
+  std::string ghostError;
+  const auto ghostAt = replay::ghostFile(session.dataFolder, o.build, d.level);
+  const auto best = bus ? std::nullopt : replay::loadGhost(ghostAt, ghostError);
+  if (!ghostError.empty()) std::printf("drive: the ghost is not raced: %s\n", ghostError.c_str());
+  replay::GhostRecorder ghost;
+  GuidanceKit* guide = engine.findKit<GuidanceKit>();
+  if (guide) guide->takeEvents();
+  size_t passed = 0;
   const uint64_t limit = o.frames > 0 ? uint64_t(o.frames) : kMostFrames;
   for (; frame < limit && (endsAt == 0 || frame < endsAt); ++frame) {
     loop.step();
     if (endsAt) continue;
+    if (guide && guide->player()) {
+      const Nanos now = engine.clock().now();
+      ghost.frame(now, guide->player()->position(), guide->player()->rotation());
+      for (const GuideEvent& e : guide->takeEvents()) {
+        if (e.kind != GuideEvent::Kind::Passed) continue;
+        ghost.passed(now);
+        if (auto diff = best ? replay::differenceAt(*best, passed, now) : std::nullopt)
+          std::printf("drive: checkpoint %zu \"%s\": %s\n", passed + 1, e.label.c_str(), diff->c_str());
+        ++passed;
+      }
+    }
     const bool complete = bus ? shown(engine, {{"PassengersController", "completePanel"}})
                               : shown(engine, {{"finish", "levelcomplete"}, {"finish5", "levelcomplete"}});
     const bool failed = bus ? shown(engine, {{"GamePlayManager", "failPanel"}, {"Timer", "gameOverPanel"}})
                             : shown(engine, {{"levelfail", "levelFail"}, {"Coundowntimer", "over"}});
     if (complete || failed) {
       how = complete ? "complete" : "failed";
+      if (complete) ghost.finished(engine.clock().now());
       endsAt = frame + 1 + kAfterEnd;
       pilot.setDriving(false);
     }
   }
   std::printf("drive: %s level %d: %s after %.1f s of game time, %llu frames\n", o.build.c_str(), d.level, how.c_str(),
               engine.clock().time(), static_cast<unsigned long long>(frame));
+  if (!bus && replay::keepIfBetter(ghostAt, ghost.run(), ghostError))
+    std::printf("drive: the best run so far, kept as the level's ghost\n");
+  else if (!ghostError.empty())
+    std::printf("drive: the ghost could not be kept: %s\n", ghostError.c_str());
   const bool saved = saveRecording(recorder, session, o.record);
   engine.shutdown();
   return saved ? kOk : kCheckFailed;
