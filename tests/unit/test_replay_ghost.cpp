@@ -35,6 +35,24 @@ TEST(Ghost, CheckpointDifferencesReadAsTheHudShowsThem) {
   EXPECT_FALSE(differenceAt(best, 2, 30 * kSecond)) << "a checkpoint the best run never passed shows nothing";
 }
 
+TEST(Ghost, TheHudLineShowsEachCheckpointsDifferenceForThreeSeconds) {
+  GhostRun best;
+  best.checkpoints = {10 * kSecond, 20 * kSecond};
+  GhostCheckpointText line(&best);
+  EXPECT_FALSE(line.shown(0));
+  line.passed(toNanos(8.6));
+  EXPECT_EQ(line.shown(toNanos(8.6)), "-1.4 s");
+  EXPECT_EQ(line.shown(toNanos(11.5)), "-1.4 s");
+  EXPECT_FALSE(line.shown(toNanos(11.6))) << "gone three seconds after";
+  line.passed(toNanos(20.3));
+  EXPECT_EQ(line.shown(toNanos(21)), "+0.3 s");
+  line.passed(toNanos(25));  // a checkpoint the best run did not pass: nothing shown
+  EXPECT_FALSE(line.shown(toNanos(25)));
+  GhostCheckpointText none(nullptr);  // no ghost kept (or switched off)
+  none.passed(kSecond);
+  EXPECT_FALSE(none.shown(kSecond));
+}
+
 TEST(Ghost, TheGhostIsBetweenItsSamplesAndSampledTenTimesASecond) {
   GhostRecorder rec;
   for (int frame = 0; frame <= 60; ++frame) {

@@ -78,6 +78,18 @@ std::optional<std::string> differenceAt(const GhostRun& best, size_t index, Nano
   return checkpointDifference(mine, best.checkpoints[index]);
 }
 
+void GhostCheckpointText::passed(Nanos now) {
+  const size_t index = passed_++;
+  auto diff = best_ ? differenceAt(*best_, index, now) : std::nullopt;
+  text_ = diff ? *diff : std::string();
+  at_ = now;
+}
+
+std::optional<std::string> GhostCheckpointText::shown(Nanos now) const {
+  if (text_.empty() || now < at_ || now - at_ >= kShownNanos) return std::nullopt;
+  return text_;
+}
+
 bool isBetter(const GhostRun& run, const GhostRun* best) {
   if (run.finish <= 0) return false;
   return !best || best->finish <= 0 || run.finish < best->finish;

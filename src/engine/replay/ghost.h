@@ -55,6 +55,24 @@ std::string checkpointDifference(Nanos mine, Nanos best);
 /// best run has no such checkpoint.
 std::optional<std::string> differenceAt(const GhostRun& best, size_t index, Nanos mine);
 
+/// The HUD's line for the ghost: the difference at the checkpoint passed last, shown for
+/// kShownNanos of game time after it (the HUD's level layer draws shown() when it is set).
+class GhostCheckpointText {
+ public:
+  static constexpr Nanos kShownNanos = 3 * kNanosPerSecond;
+  explicit GhostCheckpointText(const GhostRun* best) : best_(best) {}
+  /// The player passed their next checkpoint at game time `now`.
+  void passed(Nanos now);
+  /// The line to show at game time `now`, or nothing.
+  std::optional<std::string> shown(Nanos now) const;
+
+ private:
+  const GhostRun* best_;
+  size_t passed_ = 0;
+  std::string text_;
+  Nanos at_ = 0;
+};
+
 /// Whether `run` should replace `best` (null: none yet): it finished, in less time.
 bool isBetter(const GhostRun& run, const GhostRun* best);
 
