@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/recording.h"
 #include "app/session.h"
 #include "backends/headless/headless_game.h"
 #include "backends/sdl/windowed_game.h"
@@ -143,11 +144,15 @@ int runHeadless(const Options& o) {
   Engine& engine = session.host->engine();
   SceneLoader loader(engine, o.content);
   FlowScenes flows(loader, o.build);
+  auto recorder = o.record.empty() ? nullptr : startRecording(o, session);
+  if (recorder) keepFaultReplay(*recorder, session);
   if (!startFirstScene(o, engine, session.host->log(), loader, flows, false)) return kBadContent;
   HeadlessGame game(engine);
   game.play(uint64_t(o.frames > 0 ? o.frames : kDefaultHeadlessFrames));
+  const bool saved = !recorder || saveRecording(*recorder, session, o.record);
+  recorder.reset();
   engine.shutdown();
-  return kOk;
+  return saved ? kOk : kCheckFailed;
 }
 
 int runWindowed(const Options& o) {
@@ -162,8 +167,14 @@ int runWindowed(const Options& o) {
   // first-run progress for a game that never shows).
   auto game = openWindow(o, session, &flows);
   if (!game) return kNoPlatform;
+  // Every windowed run is recorded: a fault keeps the run so far beside the log.
+  auto recorder = startRecording(o, session);
+  keepFaultReplay(*recorder, session);
   if (!startFirstScene(o, engine, host.log(), loader, flows, true)) return kBadContent;
+  recorder->start().flow = flows.flow();
   auto failed = game->run();
+  keepWindowRun(*recorder, session, o);
+  recorder.reset();
   if (sdl::WindowedGame::displayLost()) endWithoutDisplay(session);
   engine.shutdown();
   game.reset();

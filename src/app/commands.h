@@ -30,6 +30,21 @@ struct Options {
   std::filesystem::path screenshot;  // windowed: save the last frame here as a PNG
   std::filesystem::path scene;       // play this scene file instead of the build's first scene
   std::filesystem::path cache;       // the scene loader's cache folder; empty: none (TERMINUS_CACHE=off)
+  std::filesystem::path record;      // --record: keep a replay of the run here
+};
+
+/// terminus drive: which level, and what the drive does besides driving.
+struct DriveOptions {
+  int level = 1;
+  double pauseAt = 0;    // seconds of frames: press pause here (0: never)
+  double pauseFor = 3;   // and resume after this many
+  bool intoWater = false;  // drive into the nearest water's fail volume
+};
+
+/// terminus replay FILE: what to do with it.
+struct ReplayOptions {
+  std::filesystem::path file;
+  bool untilFault = false;  // stop on the frame of the first fault and say it
 };
 
 /// The attract demo's choice of levels (--levels): every level of each flow from 1 to
@@ -59,5 +74,10 @@ int runBenchTriggers(const Options& o, int volumeScale);
 int runBenchTraffic(const Options& o, int loopPoints);
 int runBenchJeep(const Options& o, int loads);
 int runBenchLoad(const Options& o, int repeat);
+/// Exit 0: the replay ended in the recorded state; 1: it did not (the first differing
+/// frames named); 3: the file is refused (other content, other format, damaged).
+int runReplay(const Options& o, const ReplayOptions& r);
+/// Drives a level by keys and records it; o.record names the file.
+int runDrive(const Options& o, const DriveOptions& d);
 
 }  // namespace terminus::app

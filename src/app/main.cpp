@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
                  "Open this level of the --build flow (bus 1 to 20, jeep 1 to 12) as its menu button would, with the "
                  "vehicle last picked (the first at start)")
       ->check(kDecimal & CLI::Range(1, 999));
+  std::string record;
+  cli.add_option("--record", record, "Keep a replay of this run in FILE (terminus replay FILE plays it back)");
   cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene")
       ->check(notEmpty);
 
@@ -122,8 +124,21 @@ int main(int argc, char** argv) {
   auto* benchLoad = cli.add_subcommand("bench-load", "Scene load benchmark: the bus level (or --scene) loaded N times");
   benchLoad->add_option("--repeat", repeat, "Loads to time (20; 1 to 10000)")->check(kDecimal & CLI::Range(1, 10000));
   benchLoad->add_option("--scene", scene, "The scene file to load, in the content folder")->check(notEmpty);
+  ReplayOptions replayOptions;
+  std::string replayFile;
+  auto* replayCmd = cli.add_subcommand("replay", "Play a recorded run back headless and check it ends as it was recorded");
+  replayCmd->add_option("file", replayFile, "The replay file (--record)")->required();
+  replayCmd->add_flag("--until-fault", replayOptions.untilFault, "Stop on the frame of the first content or script fault and print it");
+  DriveOptions driveOptions;
+  auto* drive = cli.add_subcommand("drive", "Drive a level headless by the player's keys along its route, and record it");
+  drive->add_option("--level", driveOptions.level, "The level (1)")->check(kDecimal & CLI::Range(1, 99));
+  drive->add_option("--pause-at", driveOptions.pauseAt, "Press the level's pause button after this many seconds");
+  drive->add_option("--pause-for", driveOptions.pauseFor, "Then its resume button this many seconds later (3)");
+  drive->add_flag("--into-water", driveOptions.intoWater, "Drive into the nearest water (a fail volume named Water...) instead");
+  drive->add_option("--record", record, "The replay file to write")->required();
+  drive->add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
   // Subcommands take the common options too, before or after their name.
-  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad}) {
+  for (auto* sub : {demo, playtest, check, benchSched, benchTrig, benchTraffic, benchJeep, benchLoad, replayCmd, drive}) {
     sub->add_option("--profile", profile, "Folder for the saved progress and the log")->check(aFolder);
     sub->add_option("--content", content, "Content folder")->check(notEmpty);
     sub->add_option("--build", o.build, "bus or jeep")->check(CLI::IsMember({"bus", "jeep"}));
@@ -171,6 +186,8 @@ int main(int argc, char** argv) {
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!scene.empty()) o.scene = scene;
   o.cache = sceneCacheFolder();
+  if (!record.empty()) o.record = record;
+  replayOptions.file = replayFile;
 
   if (*demo) return runDemo(o, demoLevels, wheel == "guide" ? DemoWheel::Guide : DemoWheel::Autopilot);
   if (*playtest) return runPlaytests(o, plays);
@@ -180,5 +197,7 @@ int main(int argc, char** argv) {
   if (*benchTraffic) return runBenchTraffic(o, loopPoints);
   if (*benchJeep) return runBenchJeep(o, loads);
   if (*benchLoad) return runBenchLoad(o, repeat);
+  if (*replayCmd) return runReplay(o, replayOptions);
+  if (*drive) return runDrive(o, driveOptions);
   return runGame(o);
 }

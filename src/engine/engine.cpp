@@ -3,6 +3,7 @@
 #include "engine/hook_call.h"
 #include "platform/invariant.h"
 #include "platform/scene_script.h"
+#include "platform/ui_button.h"
 
 namespace terminus {
 
@@ -21,6 +22,7 @@ Engine::~Engine() {
 
 void Engine::requestLoad(LoadRequest request) {
   if (scene_ && scene_->ending()) return;  // the old scene's onHidden pass asks for nothing
+  if (!inFrame_) outsideLoads_.push_back(request);
   pendingLoad_ = std::move(request);
 }
 
@@ -89,6 +91,9 @@ void Engine::frame(double unscaledSeconds) {
   // 2. Input, then UI presses in the order they came, then the menu keys (the focus).
   input_.beginFrame();
   if (inputPoll_) inputPoll_(*this);
+  if (inputTap_) inputTap_(*this);
+  buttonPresses_.clear();
+  outsideLoads_.clear();
   std::vector<std::function<void()>> actions;
   actions.swap(uiActions_);
   for (auto& a : actions) callHook(nullptr, "button", a);
@@ -129,6 +134,14 @@ void Engine::frame(double unscaledSeconds) {
     pendingLoad_.reset();
     loadNow(req);
   }
+  if (frameEndTap_) frameEndTap_(*this);
+}
+
+void Engine::queueButtonPress(Handle button) {
+  buttonPresses_.push_back(button);
+  queueUiAction([this, button] {
+    if (auto* b = scene_ ? dynamic_cast<UiButton*>(scene_->part(button)) : nullptr) b->press();
+  });
 }
 
 void Engine::shutdown() {

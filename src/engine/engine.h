@@ -103,6 +103,18 @@ class Engine : public Runtime {
   void frame(double unscaledSeconds);
   /// Something the UI does in step 2 of the next frame (a button press).
   void queueUiAction(std::function<void()> action) { uiActions_.push_back(std::move(action)); }
+  /// The player pressed this button (by its part's handle): pressed in step 2 of the next
+  /// frame, if the running scene still has it. Recorded replays keep presses this way.
+  void queueButtonPress(Handle button);
+  /// The buttons queued for the coming step 2, in order (what a recording keeps).
+  const std::vector<Handle>& queuedButtonPresses() const { return buttonPresses_; }
+  /// Loads asked for from outside a frame since the last step 2 (a recording keeps them).
+  const std::vector<LoadRequest>& outsideLoads() const { return outsideLoads_; }
+  /// Step 2, after the input poll and before the UI presses run: a recorder reads what
+  /// came in (the keys, the queued presses).
+  void setInputTap(std::function<void(Engine&)> tap) { inputTap_ = std::move(tap); }
+  /// At the end of every frame that ran a scene, after step 9 (a recorder notes faults).
+  void setFrameEndTap(std::function<void(Engine&)> tap) { frameEndTap_ = std::move(tap); }
   /// Ends the scene and checkpoints the store.
   void shutdown();
 
@@ -139,6 +151,10 @@ class Engine : public Runtime {
   Settings settings_;
   UiFocus focus_;
   std::vector<std::function<void()>> uiActions_;
+  std::vector<Handle> buttonPresses_;
+  std::vector<LoadRequest> outsideLoads_;
+  std::function<void(Engine&)> inputTap_;
+  std::function<void(Engine&)> frameEndTap_;
   std::optional<LoadRequest> pendingLoad_;
   Nanos accumulator_ = 0;
   bool inFrame_ = false;

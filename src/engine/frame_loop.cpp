@@ -2,11 +2,23 @@
 
 #include "engine/engine.h"
 
+#include <cmath>
+
 namespace terminus {
+
+double FrameLoop::wholeTicks(double seconds) {
+  // The fixed frame passes as it is (a run on the fixed clock lands on whole seconds).
+  if (seconds == kFixedFrameSeconds || !(seconds >= 0 && seconds < 1e6)) return seconds;
+  const double total = seconds + tickRest_;
+  const double ticks = std::floor(total * kFrameTicksPerSecond + 0.5);
+  const double out = ticks / kFrameTicksPerSecond;
+  tickRest_ = total - out;
+  return out;
+}
 
 void FrameLoop::step() {
   if (hooks_.beforeFrame) hooks_.beforeFrame();
-  engine_.frame(hooks_.frameSeconds ? hooks_.frameSeconds() : kFixedFrameSeconds);
+  engine_.frame(hooks_.frameSeconds ? wholeTicks(hooks_.frameSeconds()) : kFixedFrameSeconds);
   if (hooks_.present) hooks_.present();
   ++frames_;
 }

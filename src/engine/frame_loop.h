@@ -13,6 +13,10 @@ class Engine;
 /// The unscaled length of a frame on a fixed clock (headless runs, playtests, screenshots,
 /// benchmarks): 1/60 s, so 60 frames make one second of game time exactly.
 inline constexpr double kFixedFrameSeconds = 1.0 / 60;
+/// A frame time from a real clock is handed on in whole ticks of 100 microseconds (what is
+/// cut off goes to the next frame, so no time is lost): a recorded replay then keeps a
+/// frame's time in a byte or two.
+inline constexpr double kFrameTicksPerSecond = 1e4;
 
 struct FrameLoopHooks {
   /// Unscaled seconds of the next frame; empty: kFixedFrameSeconds.
@@ -38,8 +42,11 @@ class FrameLoop {
   uint64_t frames() const { return frames_; }
 
  private:
+  double wholeTicks(double seconds);
+
   Engine& engine_;
   FrameLoopHooks hooks_;
+  double tickRest_ = 0;  // seconds cut off the frames so far, for the next
   uint64_t frames_ = 0;
 };
 

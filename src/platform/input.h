@@ -42,6 +42,11 @@ class Input {
   /// For menus only: the key the player pressed before the bindings, or a gamepad's button.
   void pressForMenus(Key k) { menuDown_.insert(int(k)); }
   void release(Key k) { held_.erase(int(k)); }
+  /// Held from now on without going down in this frame (a press between frames, played back).
+  void hold(Key k) { held_.insert(int(k)); }
+  /// The keys that went down this frame, and those held now (a recorder reads them).
+  const std::unordered_set<int>& downKeys() const { return down_; }
+  const std::unordered_set<int>& heldKeys() const { return held_; }
 
  private:
   std::unordered_set<int> down_;

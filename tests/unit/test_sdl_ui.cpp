@@ -523,8 +523,11 @@ TEST(SdlWindowLoop, NoGameTimePassesWhileTheWindowIsAwayAndTheTimeAwayNeverReach
     }
   };
 
+  // Real frame times reach the engine in whole ticks, what is cut off carried to the next
+  // frame: within half a tick of the real time.
+  const double tick = 0.5 / kFrameTicksPerSecond + 1e-9;
   passes(3, 1.0 / 60);
-  EXPECT_NEAR(engine.clock().time(), 3.0 / 60, 1e-9);
+  EXPECT_NEAR(engine.clock().time(), 3.0 / 60, tick);
   focus(SDL_WINDOWEVENT_FOCUS_LOST);
   passes(1, 1.0 / 60);  // the frame that reads the event runs to its end
   const double at = engine.clock().time();
@@ -548,7 +551,7 @@ TEST(SdlWindowLoop, NoGameTimePassesWhileTheWindowIsAwayAndTheTimeAwayNeverReach
   EXPECT_NEAR(engine.clock().time(), at + 1.0 / 60, 1e-9) << "the first frame back is one frame long";
   EXPECT_EQ(out.calls.back(), "resume");
   passes(1, 1.0 / 30);
-  EXPECT_NEAR(engine.clock().time(), at + 1.0 / 60 + 1.0 / 30, 1e-9) << "then real time again";
+  EXPECT_NEAR(engine.clock().time(), at + 1.0 / 60 + 1.0 / 30, tick) << "then real time again";
   EXPECT_EQ(ticker.frames, hooks + 2);
 
   host.kit<SoundKit>()->setOutput(nullptr);

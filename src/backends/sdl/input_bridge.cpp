@@ -260,12 +260,8 @@ void InputBridge::handle(const SDL_Event& e) {
       held_ = {};
       if (!item || !pressed.valid() || heldSerial_ != uiSerial_ || item->part->handle() != pressed) break;
       if (!static_cast<const UiButton*>(item->part)->interactable) break;
-      Engine& engine = engine_;
       // By handle: the press runs later in step 2 and must find the button, or nothing.
-      engine_.queueUiAction([&engine, pressed] {
-        Scene* scene = engine.scene();
-        if (auto* button = scene ? dynamic_cast<UiButton*>(scene->part(pressed)) : nullptr) button->press();
-      });
+      engine_.queueButtonPress(pressed);
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
