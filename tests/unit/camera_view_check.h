@@ -9,14 +9,17 @@
 //     and no drawn static mesh (SightLines, radius 0);
 //   - the camera is not under the ground (no ground surface just above it).
 // Every `renderEvery` frames the real renderer draws the view off screen (SDL's offscreen
-// driver) at 320 x 180 and at least a tenth of it must be sky or distant scenery: sampled
-// pixels in the sky's colours, or whose line of sight runs 80 m without meeting anything.
+// driver) at 320 x 180 and at least a tenth of it must be open: sampled pixels in the sky's
+// colours, or whose line of sight runs 80 m without meeting anything, or meets the ground
+// first deeper in the view than the vehicle (the way ahead: a street between tall houses,
+// the track through a finish gate). Scenery close round the camera leaves little open.
 // Faults are reported by level and game time, runs of frames with the same fault as one
 // line.
 //
-// A driver that plays levels its own way (from the menus, reading only the screen) makes a
-// LevelDriver that builds its Host, calls `attach(host)` before its first frame, plays the
-// level and says whether it was completed; add it to the test's table of drivers.
+// A driver that plays levels its own way makes a LevelDriver that builds its Host, calls
+// `attach(host)` before its first frame, plays the level and says whether it was completed;
+// the guide driver (guideDriver) is one: the level set up as its menu button would, as
+// `terminus demo --driver guide` does, and driven from what the screen shows.
 #include <stdlib.h>
 
 #include <cmath>
@@ -26,14 +29,18 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_levels.h"
+#include "backends/headless/headless_game.h"
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/scene_draw_list.h"
 #include "backends/sdl/scene_renderer.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/texture_cache.h"
+#include "engine/flow_scenes.h"
 #include "engine/host.h"
 #include "engine/kits/camera_kit.h"
 #include "engine/playtest/playtest_runner.h"
+#include "engine/scene_loader.h"
 #include "game/register_game.h"
 #include "platform/assets.h"
 #include "platform/camera.h"
@@ -44,6 +51,8 @@ namespace terminus::test {
 
 struct LevelRun {
   std::string name;           ///< "bus level 3", "jeep level 12"
+  std::string flow;           ///< "bus", "jeep"
+  int number = 0;             ///< from 1
   std::filesystem::path play; ///< its campaign play-test (the autopilot's drive)
 };
 
@@ -61,7 +70,7 @@ inline std::vector<LevelRun> everyLevel() {
     for (int n = 1; n <= count; ++n) {
       char file[32];
       std::snprintf(file, sizeof file, "level_%02d.play", n);
-      out.push_back({std::string(flow) + " level " + std::to_string(n), plays / folder / file});
+      out.push_back({std::string(flow) + " level " + std::to_string(n), flow, n, plays / folder / file});
     }
   };
   add("bus", "content_bus", 20);
@@ -78,6 +87,29 @@ inline bool autopilotDriver(const LevelRun& level, const std::function<void(Host
   playtest::FileOutcome r = playtest::runPlayFile(level.play, level.play.filename().string(), config);
   if (r.failed == 0) return true;
   why = out.str();
+  return false;
+}
+
+/// The guide driver: a fresh Host on the shipped content, the level started as its menu
+/// would start it and driven from the guidance the screen shows (app/demo_levels.h), until
+/// its complete or fail panel shows.
+inline bool guideDriver(const LevelRun& level, const std::function<void(Host&)>& attach, std::string& why) {
+  Host host(HostOptions{.registerGame = registerGame});
+  Engine& engine = host.engine();
+  if (auto error = engine.assets().loadContentManifest(TERMINUS_SOURCE_CONTENT)) {
+    why = *error;
+    return false;
+  }
+  SceneLoader loader(engine, TERMINUS_SOURCE_CONTENT);
+  FlowScenes flows(loader, level.flow);
+  engine.setSceneSource(flows.source());
+  attach(host);
+  app::DemoDriver driver(engine, {.listed = {level.number}}, app::DemoWheel::Guide, level.flow);
+  HeadlessGame game(engine, {.beforeFrame = [&] { driver.step(); }});
+  game.loop().runUntil([&] { return driver.done(); }, UINT64_MAX);
+  engine.shutdown();
+  if (driver.played() == 1 && driver.completed() == 1) return true;
+  why = driver.played() == 1 ? driver.lastEnding() : "it could not be started";
   return false;
 }
 
@@ -108,17 +140,20 @@ class OffscreenView {
 
   /// Metres beyond which scenery counts as distant.
   static constexpr float kDistant = 80;
+  /// Metres over the ground that a drawn road or track may lie.
+  static constexpr float kOnGround = 0.5f;
   /// Pixels between two samples, across and up.
   static constexpr int kStride = 5;
 
-  /// Draws the scene from `camera` and gives the share of the view that is sky or distant
-  /// scenery, sampled every kStride pixels: a pixel in the sky's colours (the gradient from
-  /// horizon to zenith, with or without the sun's glow), or one whose line of sight meets
-  /// nothing within kDistant (`sight`, which knows the hills, colliders and drawn meshes).
+  /// Draws the scene from `camera` and gives the share of the view that is open, sampled
+  /// every kStride pixels: a pixel in the sky's colours (the gradient from horizon to
+  /// zenith, with or without the sun's glow), or one whose line of sight meets nothing
+  /// within kDistant, or meets the ground first deeper in the view than `vehicle` (`sight`,
+  /// which knows the hills, colliders and drawn meshes).
   /// With TERMINUS_VIEW_SHOTS naming a folder, each drawn frame is also saved there as
   /// `shot` (for looking at what failed).
-  double skyShare(const Scene& scene, const Camera& camera, const SightLines& sight, const SceneObject* vehicle,
-                  const std::string& shot = {}) {
+  double openShare(const Scene& scene, const Camera& camera, const SightLines& sight, const SceneObject* vehicle,
+                   const std::string& shot = {}) {
     int w = 0, h = 0;
     window->drawableSize(w, h);
     renderer->draw(scene, &camera, drawList, w, h);
@@ -142,6 +177,8 @@ class OffscreenView {
     };
     const SceneObject& eye = camera.object();
     const float up = std::tan(camera.fieldOfView / 2 * kDegToRad), across = up * float(w) / float(h);
+    // How deep into the view the vehicle's middle stands, m along the camera's forward.
+    const float beyond = vehicle ? dot(vehicle->position() - eye.position(), eye.forward()) : 0;
     long open = 0, samples = 0;
     for (int row = kStride / 2; row < h; row += kStride)
       for (int col = kStride / 2; col < w; col += kStride, ++samples) {
@@ -151,7 +188,16 @@ class OffscreenView {
         }
         float x = (2 * (col + 0.5f) / float(w) - 1) * across, y = (2 * (row + 0.5f) / float(h) - 1) * up;
         Vec3 dir = normalize(eye.forward() + eye.right() * x + eye.up() * y);
-        open += !sight.cast(eye.position(), eye.position() + dir * kDistant, 0, vehicle).hit();
+        SightHit hit = sight.cast(eye.position(), eye.position() + dir * kDistant, 0, vehicle);
+        if (!hit.hit()) {
+          ++open;
+          continue;
+        }
+        // The way ahead: the ground deeper in the view than the vehicle, met before anything
+        // else (a road drawn on it lies within kOnGround of it).
+        const float met = hit.fraction * kDistant;
+        open += dot(dir, eye.forward()) * met > beyond &&
+                sight.meetsGround(eye.position(), eye.position() + dir * (met + kOnGround));
       }
     return samples ? double(open) / double(samples) : 0;
   }
@@ -173,7 +219,7 @@ class ViewCheck : public Kit {
   ViewCheck(Host& host, std::string level, OffscreenView* view, int renderEvery)
       : cameras_(*host.kit<CameraKit>()), level_(std::move(level)), view_(view), renderEvery_(renderEvery) {}
 
-  static constexpr double kLeastSky = 0.1;
+  static constexpr double kLeastOpen = 0.1;
 
   void sceneStarted(Scene&) override { following_ = 0; }
 
@@ -195,9 +241,10 @@ class ViewCheck : public Kit {
       ++rendered;
       char shot[96];
       std::snprintf(shot, sizeof shot, "%s-%06.2f.png", level_.c_str(), t);
-      double sky = view_->skyShare(scene, *camera, sight, vehicle, shot);
-      leastSky = std::min(leastSky, sky);
-      if (sky < kLeastSky) fault(t, "only " + std::to_string(int(sky * 100)) + "% of the view is sky or distance");
+      double open = view_->openShare(scene, *camera, sight, vehicle, shot);
+      leastOpen = std::min(leastOpen, open);
+      if (open < kLeastOpen)
+        fault(t, "only " + std::to_string(int(open * 100)) + "% of the view is sky, distance or the ground ahead");
     }
   }
 
@@ -213,7 +260,7 @@ class ViewCheck : public Kit {
   }
 
   int checked = 0, rendered = 0;
-  double leastSky = 1;
+  double leastOpen = 1;
 
  private:
   struct Run {
@@ -243,7 +290,7 @@ struct ViewOutcome {
   std::vector<std::string> faults;  ///< one line each; empty: all well
   int checked = 0;                  ///< frames that followed a vehicle
   int rendered = 0;                 ///< of them, drawn and measured
-  double leastSky = 1;              ///< the smallest share of sky in a drawn frame
+  double leastOpen = 1;             ///< the smallest open share of a drawn frame
 };
 
 /// Plays `level` with `driver` under the check.
@@ -258,7 +305,7 @@ inline ViewOutcome checkViews(const LevelRun& level, const LevelDriver& driver, 
                        },
                        why);
   ViewOutcome out;
-  if (check) out = {check->report(), check->checked, check->rendered, check->leastSky};
+  if (check) out = {check->report(), check->checked, check->rendered, check->leastOpen};
   if (!played) out.faults.push_back(level.name + ": not played through: " + why);
   if (out.checked == 0) out.faults.push_back(level.name + ": no frame followed a vehicle");
   return out;
