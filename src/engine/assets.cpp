@@ -188,7 +188,9 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       if (name && lengthOk) clips.push_back({*name, f, length->get<double>(), music});
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
-      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable"}, "a material", p);
+      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable", "sunElevation",
+                        "sunAzimuth", "sunColor", "lightsOn", "glow"},
+                "a material", p);
       Material row;
       auto name = readName(m, at, materialNames, "material", p);
       bool ok = name.has_value();
@@ -204,6 +206,38 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       color("color", [&](Color c) { row.color = c; });
       color("horizon", [&](Color c) { row.horizon = c; });
       color("zenith", [&](Color c) { row.zenith = c; });
+      color("sunColor", [&](Color c) { row.sunColor = c; });
+      auto degrees = [&](const char* key, double lo, double hi, std::optional<float>& out) {
+        if (auto f = m.find(key); f != m.end()) {
+          if (f->is_number() && f->get<double>() >= lo && f->get<double>() <= hi) {
+            out = f->get<float>();
+          } else {
+            p.add(pointerKey(at, key), "expected degrees from " + std::to_string(int(lo)) + " to " +
+                                           std::to_string(int(hi)) + ", got " + describeJson(*f));
+            ok = false;
+          }
+        }
+      };
+      degrees("sunElevation", 2, 90, row.sunElevation);
+      degrees("sunAzimuth", -360, 360, row.sunAzimuth);
+      if (auto f = m.find("lightsOn"); f != m.end()) {
+        if (f->is_boolean()) {
+          row.lightsOn = f->get<bool>();
+        } else {
+          p.add(at + "/lightsOn", "expected true or false, got " + describeJson(*f));
+          ok = false;
+        }
+      }
+      if (auto f = m.find("glow"); f != m.end()) {
+        if (f->is_string() && *f == "always") {
+          row.glow = Glow::Always;
+        } else if (f->is_string() && *f == "lightsOn") {
+          row.glow = Glow::LightsOn;
+        } else {
+          p.add(at + "/glow", "expected \"always\" or \"lightsOn\", got " + describeJson(*f));
+          ok = false;
+        }
+      }
       if (auto f = m.find("fogDistance"); f != m.end()) {
         if (f->is_number() && std::isfinite(f->get<double>()) && f->get<double>() >= 0 &&
             f->get<double>() <= std::numeric_limits<float>::max()) {
@@ -249,6 +283,11 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     slot.fogDistance = m.fogDistance;
     slot.surface = m.surface;
     slot.passable = m.passable;
+    slot.sunElevation = m.sunElevation;
+    slot.sunAzimuth = m.sunAzimuth;
+    slot.sunColor = m.sunColor;
+    slot.lightsOn = m.lightsOn;
+    slot.glow = m.glow;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "engine/kits/animation_kit.h"
 #include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
+#include "engine/kits/lamps_kit.h"
 #include "engine/kits/mover_kit.h"
 #include "engine/memory_prefs_store.h"
 #include "engine/physics/physics_kit.h"
@@ -40,6 +41,7 @@ Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
     kits_.push_back(std::make_unique<SoundKit>());
     kits_.push_back(std::make_unique<CameraKit>());  // after movers: rigs follow where targets are now
     kits_.push_back(std::make_unique<AnimationKit>());
+    kits_.push_back(std::make_unique<LampsKit>());  // after the vehicles and movers moved
     kits_.push_back(std::make_unique<GuidanceKit>());  // last: reads where everything ended up
   }
   for (auto& k : kits_) engine_->addKit(*k);

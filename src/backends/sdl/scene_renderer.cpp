@@ -28,6 +28,7 @@ constexpr Vec3 kGroundBounce{0.50f, 0.44f, 0.36f};  // warm light thrown up by t
 constexpr float kSkyLightShare = 0.58f;              // how much the sky lights what faces up
 constexpr float kGroundLightShare = 0.40f;           // and the ground what faces down
 constexpr float kShadowReach = 60;  // m up the sunlight beyond the fitted sphere that still casts
+constexpr float kGlowAlpha = 2;  // an instance's alpha that marks a lamp
 constexpr float kFogHalfOfFarClip = 0.45f;  // without a fog distance: half hidden at this share of the far clip
 
 // Instance attributes: three rows of the model matrix and the colour (draw_batches.h).
@@ -97,6 +98,11 @@ void main() {
   }
   vec3 light = mix(uGroundLight, uSkyLight, 0.5 + 0.5 * n.y) + uSunColor * sun;
   float fog = 1.0 - exp2(-uFogDensity * d2);
+  // A lamp (alpha 2) shines at its own colour and shows through more of the haze.
+  if (vColor.a > 1.5) {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, 0.5 * fog), 1.0);
+    return;
+  }
   fragColor = vec4(mix(vColor.rgb * light, uFogColor, fog), vColor.a);
 }
 )";
@@ -418,18 +424,28 @@ MeshId SceneRenderer::roadMesh(const Road& road, const Pose& pose) {
 
 SceneRenderer::Sky SceneRenderer::skyOf(const Scene& scene, float farClip) const {
   const Material* m = scene.skyMaterial();
-  Sky s{kDefaultSky, kDefaultSky, false, 0};
+  Sky s{kDefaultSky, kDefaultSky, false, 0, kTowardSun, kSunColor, 1, false};
   if (m) {
     s.horizon = m->horizonColor();
     s.zenith = m->zenithColor();
     s.gradient = m->horizon.has_value() || m->zenith.has_value();
+    if (m->sunElevation || m->sunAzimuth) {
+      // Azimuth: where the light comes from, clockwise from +z seen from above.
+      float e = kDegToRad * m->sunElevation.value_or(52.0f);
+      float a = kDegToRad * m->sunAzimuth.value_or(-133.0f);
+      s.towardSun = Vec3{std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e)};
+    }
+    if (m->sunColor) s.sunColor = rgb(*m->sunColor);
+    s.lightsOn = m->lightsOn;
   }
+  // A low sun leaves the sky's light dimmer too: full from 35 degrees up.
+  s.daylight = std::clamp(0.6f + s.towardSun.y * 0.7f, 0.6f, 1.0f);
   float half = m && m->fogDistance > 0 ? m->fogDistance : kFogHalfOfFarClip * farClip;
   s.fogDensity = 1.0f / (half * half);  // exp2(-d^2 / half^2) is one half at d = half
   return s;
 }
 
-void SceneRenderer::gather(const SceneDrawList& list) {
+void SceneRenderer::gather(const SceneDrawList& list, bool lightsOn) {
   for (const auto& [r, node] : list.renderers()) {
     if (!r->activeAndEnabled()) continue;
     const Pose& pose = poses_[size_t(node)];
@@ -439,7 +455,10 @@ void SceneRenderer::gather(const SceneDrawList& list) {
     MeshId mesh = shape == Shape::Capsule ? capsule(r->size.y / r->size.x) : MeshId(shape);
     // Planes, and anything wider than the shadow's reach (the ground's slabs), cast no shadow.
     float radius = boundingRadius(*r, scale);
-    batches_.add(mesh, makeInstance(pose, scale, r->drawColor()), pose.position, radius,
+    Color color = r->drawColor();
+    // An alpha of 2 marks a lamp: opaque, drawn at its colour without light (kLitFragment).
+    if (color.a >= 1 && r->glowing(lightsOn)) color.a = kGlowAlpha;
+    batches_.add(mesh, makeInstance(pose, scale, color), pose.position, radius,
                  shape != Shape::Plane && radius < kShadowDistance);
   }
   for (const auto& [b, node] : list.groundBoxes()) {
@@ -530,7 +549,7 @@ void SceneRenderer::skyPass(const Sky& sky, const SceneObject& eye, float fov, f
   gl_.uniform3f(skyU_.up, u.x, u.y, u.z);
   gl_.uniform3f(skyU_.horizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
   gl_.uniform3f(skyU_.zenith, sky.zenith.r, sky.zenith.g, sky.zenith.b);
-  gl_.uniform3f(skyU_.towardSun, kTowardSun.x, kTowardSun.y, kTowardSun.z);
+  gl_.uniform3f(skyU_.towardSun, sky.towardSun.x, sky.towardSun.y, sky.towardSun.z);
   // A plain sky stays its one colour; a gradient sky shows the sun.
   gl_.uniform1f(skyU_.glow, sky.gradient ? 1.0f : 0.0f);
   gl_.depthMask(GL_FALSE);
@@ -605,12 +624,12 @@ void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDr
   ShadowFit fit;
   Frustum lightVolume;
   if (shadows) {
-    fit = fitShadow({eye, eyeTurn, fov, aspect, nearClip}, shadowDistance, kTowardSun, kShadowMapSize, kShadowReach);
+    fit = fitShadow({eye, eyeTurn, fov, aspect, nearClip}, shadowDistance, sky.towardSun, kShadowMapSize, kShadowReach);
     lightVolume = Frustum::of(fit.viewProjection);
   }
   const Frustum view = Frustum::of(viewProjection);
   batches_.begin(view, shadows ? &lightVolume : nullptr, eye);
-  gather(list);
+  gather(list, sky.lightsOn);
   batches_.finish();
   gatherSprites(list, eye, view);
   stats_.things = batches_.added() + uint32_t(list.worldSprites().size());
@@ -648,10 +667,10 @@ void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDr
   gl_.uniformMatrix4fv(litU_.viewProjection, 1, GL_FALSE, viewProjection.m);
   Mat4 shadowMatrix = toShadowTexture(fit.viewProjection);
   gl_.uniformMatrix4fv(litU_.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
-  gl_.uniform3f(litU_.towardSun, kTowardSun.x, kTowardSun.y, kTowardSun.z);
-  gl_.uniform3f(litU_.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
-  Vec3 skyLight = lerp(Vec3{1, 1, 1}, rgb(sky.zenith), 0.45f) * kSkyLightShare;
-  Vec3 groundLight = lerp(kGroundBounce, rgb(sky.horizon), 0.35f) * kGroundLightShare;
+  gl_.uniform3f(litU_.towardSun, sky.towardSun.x, sky.towardSun.y, sky.towardSun.z);
+  gl_.uniform3f(litU_.sunColor, sky.sunColor.x, sky.sunColor.y, sky.sunColor.z);
+  Vec3 skyLight = lerp(Vec3{1, 1, 1}, rgb(sky.zenith), 0.45f) * (kSkyLightShare * sky.daylight);
+  Vec3 groundLight = lerp(kGroundBounce, rgb(sky.horizon), 0.35f) * (kGroundLightShare * sky.daylight);
   gl_.uniform3f(litU_.skyLight, skyLight.x, skyLight.y, skyLight.z);
   gl_.uniform3f(litU_.groundLight, groundLight.x, groundLight.y, groundLight.z);
   gl_.uniform3f(litU_.eye, eye.x, eye.y, eye.z);

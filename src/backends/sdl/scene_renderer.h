@@ -86,6 +86,10 @@ class SceneRenderer {
     Color horizon, zenith;
     bool gradient;
     float fogDensity;  // of exp2(-density d^2)
+    Vec3 towardSun;    // unit
+    Vec3 sunColor;
+    float daylight;    // 0..1: the share of the sky's light that reaches the ground (low sun: less)
+    bool lightsOn;     // lamps and headlights burn
   };
 
   SceneRenderer(const GlApi& gl, TextureCache& images) : gl_(gl), images_(images) {}
@@ -99,7 +103,7 @@ class SceneRenderer {
   MeshId roadMesh(const Road& road, const Pose& pose);
   Sky skyOf(const Scene& scene, float farClip) const;
 
-  void gather(const SceneDrawList& list);
+  void gather(const SceneDrawList& list, bool lightsOn);
   void gatherSprites(const SceneDrawList& list, Vec3 eye, const Frustum& view);
   void pointInstances(GLuint vao, uint32_t first);
   void drawRanges(const std::vector<DrawRange>& ranges, bool cullBackFaces);

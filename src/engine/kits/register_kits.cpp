@@ -8,6 +8,8 @@
 #include "platform/camera.h"
 #include "platform/chase_camera.h"
 #include "platform/path_mover.h"
+#include "platform/renderer.h"
+#include "platform/vehicle_lamps.h"
 #include "platform/waypoint_path.h"
 
 namespace terminus {
@@ -94,6 +96,19 @@ void registerKitParts(Registry& r) {
       .property("rule", [](const AnimController& a) { return a.chosenRule(); })
       .property("settled", [](const AnimController& a) { return a.settled(); })
       .validate(checkController);
+
+  r.add<VehicleLamps>("VehicleLamps")
+      .field("brakeLights", &VehicleLamps::brakeLights)
+      .field("reverseLights", &VehicleLamps::reverseLights)
+      .field("leftIndicators", &VehicleLamps::leftIndicators)
+      .field("rightIndicators", &VehicleLamps::rightIndicators)
+      .field("blinkRate", &VehicleLamps::blinkRate, rules::notBelow(0))
+      .field("signalSteer", &VehicleLamps::signalSteer, rules::notBelow(0))
+      .field("signalAhead", &VehicleLamps::signalAhead, rules::notBelow(0))
+      .field("signalTurn", &VehicleLamps::signalTurn, rules::notBelow(0))
+      .property("braking", [](const VehicleLamps& l) { return l.braking(); })
+      .property("reversing", [](const VehicleLamps& l) { return l.reversing(); })
+      .property("signalling", [](const VehicleLamps& l) { return l.signalling(); });
 
   r.add<Camera>("Camera")
       .field("priority", &Camera::priority)
