@@ -189,7 +189,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
       checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable", "sunElevation",
-                        "sunAzimuth", "sunColor", "lightsOn", "glow"},
+                        "sunAzimuth", "sunColor", "lightsOn", "glow", "glowColor"},
                 "a material", p);
       Material row;
       auto name = readName(m, at, materialNames, "material", p);
@@ -207,6 +207,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       color("horizon", [&](Color c) { row.horizon = c; });
       color("zenith", [&](Color c) { row.zenith = c; });
       color("sunColor", [&](Color c) { row.sunColor = c; });
+      color("glowColor", [&](Color c) { row.glowColor = c; });
       auto degrees = [&](const char* key, double lo, double hi, std::optional<float>& out) {
         if (auto f = m.find(key); f != m.end()) {
           if (f->is_number() && f->get<double>() >= lo && f->get<double>() <= hi) {
@@ -288,6 +289,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     slot.sunColor = m.sunColor;
     slot.lightsOn = m.lightsOn;
     slot.glow = m.glow;
+    slot.glowColor = m.glowColor;
   }
   return std::nullopt;
 }

@@ -58,6 +58,7 @@ class Material {
   std::optional<Color> sunColor;      // sky: the sunlight's colour; the renderer's warm white when not given
   bool lightsOn = false;              // sky: street lamps and headlights burn (evening)
   Glow glow = Glow::None;             // drawn as a lamp (see Glow)
+  std::optional<Color> glowColor;     // a lamp's colour while it shines (brighter than `color`, the lamp dark)
 
   Color horizonColor() const { return horizon.value_or(color); }
   Color zenithColor() const { return zenith.value_or(color); }

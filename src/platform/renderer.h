@@ -43,6 +43,12 @@ class Renderer : public Part {
     Color base = material ? material->color : Color{};
     return {base.r * color.x, base.g * color.y, base.b * color.z, base.a};
   }
+  /// The colour it shines in as a lamp: the material's glow colour (its colour without
+  /// one) times the tint.
+  Color glowColor() const {
+    Color base = material ? material->glowColor.value_or(material->color) : Color{};
+    return {base.r * color.x, base.g * color.y, base.b * color.z, base.a};
+  }
   /// Drawn as a lamp now, under a sky whose lamps burn (`lightsOn`) or not.
   bool glowing(bool lightsOn) const {
     if (glow) return true;

@@ -19,7 +19,7 @@ TEST(AssetManifest, MaterialsReadTheirColoursAndASkyItsGradientAndHaze) {
      "fogDistance": 260},
     {"name": "SkyHalf", "color": [0.5, 0.7, 0.9], "zenith": [0.3, 0.55, 0.88]},
     {"name": "SkyEvening", "sunElevation": 9, "sunAzimuth": 250, "sunColor": [1, 0.6, 0.35], "lightsOn": true},
-    {"name": "Lamp", "color": [1, 0.9, 0.6], "glow": "lightsOn"},
+    {"name": "Lamp", "color": [0.6, 0.55, 0.4], "glow": "lightsOn", "glowColor": [1, 0.9, 0.6]},
     {"name": "Sign", "glow": "always"}
   ]})";
   AssetLibrary assets;
@@ -46,6 +46,7 @@ TEST(AssetManifest, MaterialsReadTheirColoursAndASkyItsGradientAndHaze) {
   EXPECT_FALSE(city->lightsOn);
   EXPECT_FALSE(city->sunElevation.has_value());
   EXPECT_EQ(assets.material("Lamp")->glow, Glow::LightsOn);
+  EXPECT_EQ(assets.material("Lamp")->glowColor, (Color{1, 0.9f, 0.6f, 1}));
   EXPECT_EQ(assets.material("Sign")->glow, Glow::Always);
   EXPECT_EQ(road->glow, Glow::None);
 }

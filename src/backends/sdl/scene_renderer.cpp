@@ -457,7 +457,10 @@ void SceneRenderer::gather(const SceneDrawList& list, bool lightsOn) {
     float radius = boundingRadius(*r, scale);
     Color color = r->drawColor();
     // An alpha of 2 marks a lamp: opaque, drawn at its colour without light (kLitFragment).
-    if (color.a >= 1 && r->glowing(lightsOn)) color.a = kGlowAlpha;
+    if (color.a >= 1 && r->glowing(lightsOn)) {
+      color = r->glowColor();
+      color.a = kGlowAlpha;
+    }
     batches_.add(mesh, makeInstance(pose, scale, color), pose.position, radius,
                  shape != Shape::Plane && radius < kShadowDistance);
   }
