@@ -143,7 +143,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     std::set<std::string> clipNames, materialNames, surfaceNames;
     // Surfaces first: materials name them, wherever they stand in the file.
     readList(doc, "surfaces", p, [&](const json& s, const std::string& at) {
-      checkKeys(s, at, {"name", "grip", "resistance"}, "a surface", p);
+      checkKeys(s, at, {"name", "grip", "resistance", "spray"}, "a surface", p);
       Surface row;
       auto name = readName(s, at, surfaceNames, "surface", p);
       bool ok = name.has_value();
@@ -159,6 +159,16 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       };
       number("grip", 0.05f, 2.0f, row.grip, "a grip from 0.05 to 2 (1: a dry road)");
       number("resistance", 0.0f, 1.0f, row.resistance, "a rolling resistance from 0 to 1 (a fraction of the load)");
+      if (auto it = s.find("spray"); it != s.end()) {
+        static const std::pair<const char*, Spray> kSprays[] = {{"dust", Spray::Dust}, {"mud", Spray::Mud}, {"splash", Spray::Splash}};
+        bool known = false;
+        for (auto [word, spray] : kSprays)
+          if (it->is_string() && *it == word) row.spray = spray, known = true;
+        if (!known) {
+          p.add(pointerKey(at, "spray"), "expected \"dust\", \"mud\" or \"splash\", got " + describeJson(*it));
+          ok = false;
+        }
+      }
       if (ok) {
         row.name = *name;
         surfaces[row.name] = row;

@@ -23,12 +23,16 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
+/// What wheels rolling on a ground throw up behind them ("spray" of a surface).
+enum class Spray { None, Dust, Mud, Splash };
+
 /// How a ground drives, declared once in the manifest's "surfaces" and named by the
 /// materials of things that wheels roll on. A material naming none drives as a hard road.
 struct Surface {
   std::string name;      // empty: the hard road every material has unless it names one
   float grip = 1;        // times a tyre's frictionSlip: below 1 the wheels slide sooner
   float resistance = 0;  // rolling resistance as a fraction of the load on each wheel in contact
+  Spray spray = Spray::None;  // "dust", "mud" or "splash": thrown up behind a moving wheel
 };
 
 /// When a material is drawn at its own colour, unlit and unshaded, like a lamp.

@@ -275,6 +275,22 @@ TEST(SdlWindow, LampsShineWhenTheyShould) {
   }
 }
 
+TEST(SdlWindow, WheelsThrowDustOnDirtAndNotOnRoad) {
+  // Five seconds after the dust fixture's two buses drove off, the one on dirt trails a tan
+  // cloud and the one on asphalt none.
+  auto dust = [](auto c) { return c.r > 120 && c.g > 95 && c.b > 60 && c.b < 160 && c.r - c.b > 35; };
+  TempFolder dir;
+  fs::path content = streetContent(dir);
+  fs::path shot = dir.path / "frame.png";
+  RunResult r = runWindowed(dir, "--content " + quoted(content) + " --scene scenes/dust.json --screenshot " +
+                                     quoted(shot) + " --frames 300");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Picture p = Picture::read(shot);
+  ASSERT_EQ(p.width, 1280);
+  expectSeen(p, {{"dust behind the bus on dirt", 380, 260, 640, 400, dust},
+                 {"dust on the asphalt side", 640, 180, 1280, 720, dust, false}});
+}
+
 TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
   struct Case {
     const char* what;

@@ -8,6 +8,7 @@
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/scene_draw_list.h"
 #include "backends/sdl/texture_cache.h"
+#include "engine/kits/particle_kit.h"
 #include "platform/box_collider.h"
 #include "platform/camera.h"
 #include "platform/renderer.h"
@@ -593,6 +594,50 @@ void SceneRenderer::spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& 
   gl_.disable(GL_BLEND);
 }
 
+void SceneRenderer::particlePass(const Mat4& viewProjection, Vec3 eye, Quat eyeTurn, const Sky& sky,
+                                 const Frustum& view) {
+  if (!particles_ || particles_->particles().empty()) return;
+  for (auto& list : particleInstances_) list.clear();
+  for (const Particle& p : particles_->particles()) {
+    const float t = p.age / p.life;
+    const float size = p.size + p.grow * t;
+    if (!view.seesSphere(p.position, size)) continue;
+    // Clouds thin out as they spread; solid bits stay whole until their last fifth.
+    Color c = p.color;
+    const bool cloud = p.kind == ParticleKind::Dust || p.kind == ParticleKind::Smoke || p.kind == ParticleKind::Splash;
+    c.a *= cloud ? 1 - t : std::min(1.0f, 5 * (1 - t));
+    // Square to the view: the quad lies in the camera's own x-y plane.
+    particleInstances_[int(p.kind)].push_back(makeInstance({p.position, eyeTurn}, {size, size, 1}, c));
+  }
+  particleUpload_.clear();
+  for (const auto& list : particleInstances_) particleUpload_.insert(particleUpload_.end(), list.begin(), list.end());
+  if (particleUpload_.empty()) return;
+  gl_.bindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo_);
+  gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleUpload_.size() * sizeof(Instance)), particleUpload_.data(),
+                 GL_STREAM_DRAW);
+  gl_.useProgram(sprite_);
+  gl_.uniformMatrix4fv(spriteU_.viewProjection, 1, GL_FALSE, viewProjection.m);
+  gl_.uniform3f(spriteU_.eye, eye.x, eye.y, eye.z);
+  gl_.uniform3f(spriteU_.fogColor, sky.horizon.r, sky.horizon.g, sky.horizon.b);
+  gl_.uniform1f(spriteU_.fogDensity, sky.fogDensity);
+  gl_.uniform1i(spriteU_.texture, 0);
+  gl_.activeTexture(GL_TEXTURE0);
+  gl_.bindTexture(GL_TEXTURE_2D, white_);
+  gl_.enable(GL_BLEND);
+  gl_.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_.depthMask(GL_FALSE);
+  uint32_t first = 0;
+  for (const auto& list : particleInstances_) {
+    if (list.empty()) continue;
+    pointInstances(spriteVao_, first);
+    gl_.drawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(list.size()));
+    ++stats_.drawCalls;
+    first += uint32_t(list.size());
+  }
+  gl_.depthMask(GL_TRUE);
+  gl_.disable(GL_BLEND);
+}
+
 void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDrawList& list, int width, int height) {
   const Clock::time_point began = Clock::now();
   stats_ = RenderStats{};
@@ -700,6 +745,7 @@ void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDr
     gl_.disable(GL_BLEND);
   }
   spritePass(viewProjection, eye, sky);
+  particlePass(viewProjection, eye, eyeTurn, sky, view);
 
   gl_.bindTexture(GL_TEXTURE_2D, 0);
   gl_.bindVertexArray(0);

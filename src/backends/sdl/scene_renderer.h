@@ -27,10 +27,12 @@
 #include "backends/sdl/shape_mesh.h"
 #include "backends/sdl/view_math.h"
 #include "platform/assets.h"
+#include "platform/particle_emitter.h"
 
 namespace terminus {
 class Camera;
 class HeightField;
+class ParticleKit;
 class Road;
 class Scene;
 class SceneObject;
@@ -69,6 +71,8 @@ class SceneRenderer {
   /// sky's colour shows.
   void draw(const Scene& scene, const Camera* camera, const SceneDrawList& list, int width, int height);
   const RenderStats& stats() const { return stats_; }
+  /// The particles drawn over the scene, one instanced draw per kind; null: none.
+  void setParticles(const ParticleKit* kit) { particles_ = kit; }
 
  private:
   struct GpuMesh {
@@ -109,6 +113,7 @@ class SceneRenderer {
   void drawRanges(const std::vector<DrawRange>& ranges, bool cullBackFaces);
   void skyPass(const Sky& sky, const SceneObject& eye, float fov, float aspect);
   void spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& sky);
+  void particlePass(const Mat4& viewProjection, Vec3 eye, Quat eyeTurn, const Sky& sky, const Frustum& view);
 
   const GlApi& gl_;
   TextureCache& images_;
@@ -145,6 +150,9 @@ class SceneRenderer {
   };
   std::vector<SpriteDraw> sprites_;
   std::vector<Instance> spriteInstances_;
+  std::vector<Instance> particleInstances_[kParticleKinds];
+  std::vector<Instance> particleUpload_;
+  const ParticleKit* particles_ = nullptr;
   RenderStats stats_;
 };
 

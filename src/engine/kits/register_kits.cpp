@@ -7,6 +7,7 @@
 #include "platform/anim_controller.h"
 #include "platform/camera.h"
 #include "platform/chase_camera.h"
+#include "platform/particle_emitter.h"
 #include "platform/path_mover.h"
 #include "platform/renderer.h"
 #include "platform/vehicle_lamps.h"
@@ -109,6 +110,14 @@ void registerKitParts(Registry& r) {
       .property("braking", [](const VehicleLamps& l) { return l.braking(); })
       .property("reversing", [](const VehicleLamps& l) { return l.reversing(); })
       .property("signalling", [](const VehicleLamps& l) { return l.signalling(); });
+
+  r.add<ParticleEmitter>("ParticleEmitter")
+      .choice("look", &ParticleEmitter::look,
+              {{"dust", ParticleKind::Dust}, {"mud", ParticleKind::Mud}, {"splash", ParticleKind::Splash},
+               {"smoke", ParticleKind::Smoke}, {"confetti", ParticleKind::Confetti}})
+      .field("rate", &ParticleEmitter::rate, rules::notBelow(0))
+      .field("spread", &ParticleEmitter::spread, rules::notBelow(0))
+      .field("lift", &ParticleEmitter::lift);
 
   r.add<Camera>("Camera")
       .field("priority", &Camera::priority)
