@@ -135,6 +135,31 @@ def block_buildings(key, cx, cz, keep, rng):
     return out
 
 
+WALKERS_PER_BLOCK = 3
+WALK_SPEED = 1.3  # m/s
+
+
+def walkers(key, cx, cz, rng):
+    """People walking round a block on its pavement, a stride from the building fronts: a
+    loop path and movers that start by themselves. They carry no collider (the buses pass
+    through nobody, and no trigger counts them)."""
+    h = 60 - BUILDING_LINE + 1.3
+    path = f"City/Blocks/Block{key}/Walkway"
+    corners = [[cx - h, SLAB, cz - h], [cx + h, SLAB, cz - h], [cx + h, SLAB, cz + h], [cx - h, SLAB, cz + h]]
+    out = [obj("Walkway", parts=[part("WaypointPath", points=corners)])]
+    for k in range(WALKERS_PER_BLOCK):
+        # Spread round the loop; each joins it where it stands, some the other way round.
+        side = (k + rng.randrange(4)) % 4
+        a, b = corners[side], corners[(side + 1) % 4]
+        t = rng.uniform(0.2, 0.8)
+        pos = [a[0] + (b[0] - a[0]) * t, SLAB, a[2] + (b[2] - a[2]) * t]
+        out.append(P(f"passenger_{rng.randrange(4) + 1}", f"Walker{k}", pos, overrides=[
+            {"kind": "BoxCollider", "enabled": False},
+            {"kind": "PathMover", "fields": {"path": path, "speed": round(WALK_SPEED * rng.uniform(0.85, 1.15), 2),
+                                              "atEnd": "loop", "reverse": k % 2 == 1, "autoStart": True}}]))
+    return out
+
+
 def street_lamps(cx, cz, keep, rng):
     """One lamp in the middle of each side of a block, on the pavement, its arm over the
     road."""
@@ -321,6 +346,7 @@ def city(keep, seed=7):
                 children += market(cx, cz, rng)
             else:
                 children += block_buildings(key, cx, cz, keep, rng)
+                children += walkers(key, cx, cz, random.Random(f"walkers {key}"))
             children += street_lamps(cx, cz, keep, rng)
             blocks.append(obj(f"Block{key}", children=children))
     roadblocks = obj("Roadblocks", children=[fallen_tree("MillRoad", (COL_X["D"], CITY_NORTH - 12), 0),

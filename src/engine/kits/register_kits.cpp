@@ -84,6 +84,7 @@ void registerKitParts(Registry& r) {
               {{"join", MoverApproach::Join}, {"walk", MoverApproach::Walk}, {"place", MoverApproach::Place}})
       .choice("atEnd", &PathMover::atEnd, {{"stop", MoverEnd::Stop}, {"loop", MoverEnd::Loop}})
       .field("faceTravel", &PathMover::faceTravel)
+      .field("autoStart", &PathMover::autoStart)
       .property("pathName", [](const PathMover& m) { return objectName(m.path.get()); })
       .property("running", [](const PathMover& m) { return m.running(); })
       .property("approaching", [](const PathMover& m) { return m.approaching(); })
