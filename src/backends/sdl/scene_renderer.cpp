@@ -440,7 +440,7 @@ SceneRenderer::Sky SceneRenderer::skyOf(const Scene& scene, float farClip) const
     s.lightsOn = m->lightsOn;
   }
   // A low sun leaves the sky's light dimmer too: full from 35 degrees up.
-  s.daylight = std::clamp(0.6f + s.towardSun.y * 0.7f, 0.6f, 1.0f);
+  s.daylight = std::clamp(0.75f + s.towardSun.y * 0.45f, 0.75f, 1.0f);
   float half = m && m->fogDistance > 0 ? m->fogDistance : kFogHalfOfFarClip * farClip;
   s.fogDensity = 1.0f / (half * half);  // exp2(-d^2 / half^2) is one half at d = half
   return s;

@@ -19,10 +19,10 @@ struct Look {
 
 // By ParticleKind.
 constexpr Look kLooks[kParticleKinds] = {
-    {1.4f, 0.6f, 1.4f, -0.3f, 1.6f, {0.80f, 0.70f, 0.52f, 0.55f}},  // dust: a slow tan cloud
+    {1.2f, 0.45f, 1.0f, -0.3f, 1.6f, {0.80f, 0.70f, 0.52f, 0.42f}},  // dust: a slow tan cloud
     {0.9f, 0.22f, 0.0f, 9.8f, 0.3f, {0.30f, 0.21f, 0.13f, 1.00f}},  // mud: heavy brown clods
     {0.7f, 0.30f, 0.3f, 9.8f, 0.5f, {0.82f, 0.91f, 1.00f, 0.75f}},  // splash: white water
-    {1.6f, 0.35f, 1.0f, -0.6f, 1.2f, {0.34f, 0.34f, 0.36f, 0.50f}},  // smoke: grey puffs
+    {1.2f, 0.3f, 0.8f, -0.6f, 1.2f, {0.34f, 0.34f, 0.36f, 0.40f}},   // smoke: grey puffs
     {3.0f, 0.20f, 0.0f, 2.0f, 1.0f, {1, 1, 1, 1}},                   // confetti: colour per piece
 };
 constexpr Color kConfetti[] = {{0.95f, 0.2f, 0.25f, 1}, {0.2f, 0.6f, 0.95f, 1}, {1.0f, 0.85f, 0.15f, 1},
@@ -30,8 +30,8 @@ constexpr Color kConfetti[] = {{0.95f, 0.2f, 0.25f, 1}, {0.2f, 0.6f, 0.95f, 1}, 
 
 constexpr float kSprayFrom = 6;     // km/h: slower wheels throw nothing
 constexpr float kSprayFull = 40;    // km/h: at this speed and above, the full rate
-constexpr float kSprayRate = 24;    // particles per second per wheel at full rate
-constexpr float kSmokeRate = 18;    // particles per second at full throttle
+constexpr float kSprayRate = 10;    // particles per second per wheel at full rate
+constexpr float kSmokeRate = 8;     // particles per second at full throttle
 constexpr float kFullThrottle = 0.9f;
 constexpr size_t kSlotsPerVehicle = 8;  // up to seven wheels, then the exhaust
 
