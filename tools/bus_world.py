@@ -160,6 +160,29 @@ def walkers(key, cx, cz, rng):
     return out
 
 
+def street_furniture(cx, cz, keep, rng):
+    """Along each side of a block of buildings: a bench facing the street and a bin on the
+    pavement, and two trees near the kerb; each left out where a stop or a route needs
+    the room."""
+    out = []
+    sides = (((0, -1), 0), ((0, 1), 180), ((-1, 0), 90), ((1, 0), 270))  # outward normal, yaw facing it
+    for k, (normal, yaw) in enumerate(sides):
+        along = right_of(normal)
+        s = rng.choice((-32, -8, 8, 32))
+        bench = add((cx, cz), add(mul(normal, 60 - KERB - 2.9), mul(along, s)))
+        if keep.free(bench, 2):
+            out.append(P("street_bench", f"Bench{k}", [bench[0], SLAB, bench[1]], yaw))
+        bin_ = add(bench, mul(along, 1.8))
+        if keep.free(bin_, 1.5):
+            out.append(P("street_bin", f"Bin{k}", [bin_[0], SLAB, bin_[1]]))
+        for j, t in enumerate((-42, 42)):
+            p = add((cx, cz), add(mul(normal, 60 - KERB - 1.4), mul(along, t + rng.uniform(-3, 3))))
+            if keep.free(p, 1.5):
+                out.append(P("tree_round", f"StreetTree{k}{j}", [p[0], SLAB, p[1]], rng.uniform(0, 360),
+                             scale=[sc := round(rng.uniform(0.6, 0.75), 2), sc, sc]))
+    return out
+
+
 def street_lamps(cx, cz, keep, rng):
     """One lamp in the middle of each side of a block, on the pavement, its arm over the
     road."""
@@ -347,6 +370,7 @@ def city(keep, seed=7):
             else:
                 children += block_buildings(key, cx, cz, keep, rng)
                 children += walkers(key, cx, cz, random.Random(f"walkers {key}"))
+                children += street_furniture(cx, cz, keep, random.Random(f"furniture {key}"))
             children += street_lamps(cx, cz, keep, rng)
             blocks.append(obj(f"Block{key}", children=children))
     roadblocks = obj("Roadblocks", children=[fallen_tree("MillRoad", (COL_X["D"], CITY_NORTH - 12), 0),
