@@ -243,13 +243,14 @@ def clock_tower(cx, cz):
 
 
 def market(cx, cz, rng):
-    """Market Square: stalls with striped awnings on a paved square."""
+    """Market Square: three rows of stalls with striped awnings on a paved square, the
+    station hall at its back."""
     out = [flat("Square", (cx, cz), [96, 0.02, 96], "Concrete", y=SLAB + 0.01, shape="plane", color=[0.93, 0.88, 0.78])]
     colours = [[0.9, 0.2, 0.2], [0.2, 0.5, 0.9], [0.95, 0.75, 0.2], [0.3, 0.7, 0.35]]
     k = 0
     for gx in (-24, -8, 8, 24):
-        for gz in (-16, 16):
-            x, z = cx + gx, cz + gz
+        for gz in (-34, -16, 16):
+            x, z = cx + gx + (4 if gz == -34 else 0), cz + gz
             out.append(obj(f"Stall{k}", pos=[x, SLAB, z], rot=[0, rng.choice((0, 180)), 0],
                            parts=[part("BoxCollider", size=[4, 2.4, 2.6], centre=[0, 1.2, 0], layer=4)], children=[
                 obj("Table", pos=[0, 0.45, 0], parts=[renderer("box", [3.6, 0.9, 1.6], "Bench")]),
@@ -259,7 +260,28 @@ def market(cx, cz, rng):
                 obj("PostR", pos=[1.8, 1.2, -0.7], parts=[renderer("box", [0.1, 2.4, 0.1], "ShelterFrame")]),
             ]))
             k += 1
+    out += station_hall(cx, cz + 33)
     return out
+
+
+def station_hall(x, z):
+    """The station hall at the back of Market Square: a long brick hall under a round glass
+    roof, a glazed front to the square (-z) with the clock over its doors; solid."""
+    w, d, h = 36, 12, 7
+    front = -d / 2
+    children = [
+        obj("Hall", pos=[0, h / 2, 0], parts=[renderer("box", [w, h, d], "Brick", [0.86, 0.62, 0.5])]),
+        obj("Roof", pos=[0, h, 0], rot=[0, 0, 90], scale=[0.5, 1, 1],
+            parts=[renderer("cylinder", [d, w, d], "WindowGlass", [0.8, 0.9, 0.95])]),
+        obj("Glazing", pos=[0, 2.2, front - 0.03], parts=[renderer("box", [w - 6, 3.6, 0.06], "WindowGlass")]),
+        obj("Doors", pos=[0, 1.4, front - 0.06], parts=[renderer("box", [6, 2.8, 0.06], "BusTrim")]),
+        obj("Cornice", pos=[0, h - 0.2, front - 0.15], parts=[renderer("box", [w + 0.4, 0.4, 0.3], "Concrete")]),
+        obj("Clock", pos=[0, 5.3, front - 0.12], rot=[90, 0, 0],
+            parts=[renderer("cylinder", [2.2, 0.1, 2.2], "SignWhite")]),
+        obj("Hands", pos=[0, 5.5, front - 0.18], parts=[renderer("box", [0.08, 0.8, 0.04], "MarkerBlack")]),
+    ]
+    return [obj("StationHall", pos=[x, SLAB, z], parts=[part("BoxCollider", size=[w, h, d], centre=[0, h / 2, 0],
+                                                               layer=4)], children=children)]
 
 
 def harbour():
