@@ -135,6 +135,54 @@ def block_buildings(key, cx, cz, keep, rng):
     return out
 
 
+WALKERS_PER_BLOCK = 3
+WALK_SPEED = 1.3  # m/s
+
+
+def walkers(key, cx, cz, rng):
+    """People walking round a block on its pavement, a stride from the building fronts: a
+    loop path and movers that start by themselves. They carry no collider (the buses pass
+    through nobody, and no trigger counts them)."""
+    h = 60 - BUILDING_LINE + 1.3
+    path = f"City/Blocks/Block{key}/Walkway"
+    corners = [[cx - h, SLAB, cz - h], [cx + h, SLAB, cz - h], [cx + h, SLAB, cz + h], [cx - h, SLAB, cz + h]]
+    out = [obj("Walkway", parts=[part("WaypointPath", points=corners)])]
+    for k in range(WALKERS_PER_BLOCK):
+        # Spread round the loop; each joins it where it stands, some the other way round.
+        side = (k + rng.randrange(4)) % 4
+        a, b = corners[side], corners[(side + 1) % 4]
+        t = rng.uniform(0.2, 0.8)
+        pos = [a[0] + (b[0] - a[0]) * t, SLAB, a[2] + (b[2] - a[2]) * t]
+        out.append(P(f"passenger_{rng.randrange(4) + 1}", f"Walker{k}", pos, overrides=[
+            {"kind": "BoxCollider", "enabled": False},
+            {"kind": "PathMover", "fields": {"path": path, "speed": round(WALK_SPEED * rng.uniform(0.85, 1.15), 2),
+                                              "atEnd": "loop", "reverse": k % 2 == 1, "autoStart": True}}]))
+    return out
+
+
+def street_furniture(cx, cz, keep, rng):
+    """Along each side of a block of buildings: a bench facing the street and a bin on the
+    pavement, and two trees near the kerb; each left out where a stop or a route needs
+    the room."""
+    out = []
+    sides = (((0, -1), 0), ((0, 1), 180), ((-1, 0), 90), ((1, 0), 270))  # outward normal, yaw facing it
+    for k, (normal, yaw) in enumerate(sides):
+        along = right_of(normal)
+        s = rng.choice((-32, -8, 8, 32))
+        bench = add((cx, cz), add(mul(normal, 60 - KERB - 2.9), mul(along, s)))
+        if keep.free(bench, 2):
+            out.append(P("street_bench", f"Bench{k}", [bench[0], SLAB, bench[1]], yaw))
+        bin_ = add(bench, mul(along, 1.8))
+        if keep.free(bin_, 1.5):
+            out.append(P("street_bin", f"Bin{k}", [bin_[0], SLAB, bin_[1]]))
+        for j, t in enumerate((-42, 42)):
+            p = add((cx, cz), add(mul(normal, 60 - KERB - 1.4), mul(along, t + rng.uniform(-3, 3))))
+            if keep.free(p, 1.5):
+                out.append(P("tree_round", f"StreetTree{k}{j}", [p[0], SLAB, p[1]], rng.uniform(0, 360),
+                             scale=[sc := round(rng.uniform(0.6, 0.75), 2), sc, sc]))
+    return out
+
+
 def street_lamps(cx, cz, keep, rng):
     """One lamp in the middle of each side of a block, on the pavement, its arm over the
     road."""
@@ -195,13 +243,14 @@ def clock_tower(cx, cz):
 
 
 def market(cx, cz, rng):
-    """Market Square: stalls with striped awnings on a paved square."""
+    """Market Square: three rows of stalls with striped awnings on a paved square, the
+    station hall at its back."""
     out = [flat("Square", (cx, cz), [96, 0.02, 96], "Concrete", y=SLAB + 0.01, shape="plane", color=[0.93, 0.88, 0.78])]
     colours = [[0.9, 0.2, 0.2], [0.2, 0.5, 0.9], [0.95, 0.75, 0.2], [0.3, 0.7, 0.35]]
     k = 0
     for gx in (-24, -8, 8, 24):
-        for gz in (-16, 16):
-            x, z = cx + gx, cz + gz
+        for gz in (-34, -16, 16):
+            x, z = cx + gx + (4 if gz == -34 else 0), cz + gz
             out.append(obj(f"Stall{k}", pos=[x, SLAB, z], rot=[0, rng.choice((0, 180)), 0],
                            parts=[part("BoxCollider", size=[4, 2.4, 2.6], centre=[0, 1.2, 0], layer=4)], children=[
                 obj("Table", pos=[0, 0.45, 0], parts=[renderer("box", [3.6, 0.9, 1.6], "Bench")]),
@@ -211,7 +260,28 @@ def market(cx, cz, rng):
                 obj("PostR", pos=[1.8, 1.2, -0.7], parts=[renderer("box", [0.1, 2.4, 0.1], "ShelterFrame")]),
             ]))
             k += 1
+    out += station_hall(cx, cz + 33)
     return out
+
+
+def station_hall(x, z):
+    """The station hall at the back of Market Square: a long brick hall under a round glass
+    roof, a glazed front to the square (-z) with the clock over its doors; solid."""
+    w, d, h = 36, 12, 7
+    front = -d / 2
+    children = [
+        obj("Hall", pos=[0, h / 2, 0], parts=[renderer("box", [w, h, d], "Brick", [0.86, 0.62, 0.5])]),
+        obj("Roof", pos=[0, h, 0], rot=[0, 0, 90], scale=[0.5, 1, 1],
+            parts=[renderer("cylinder", [d, w, d], "WindowGlass", [0.8, 0.9, 0.95])]),
+        obj("Glazing", pos=[0, 2.2, front - 0.03], parts=[renderer("box", [w - 6, 3.6, 0.06], "WindowGlass")]),
+        obj("Doors", pos=[0, 1.4, front - 0.06], parts=[renderer("box", [6, 2.8, 0.06], "BusTrim")]),
+        obj("Cornice", pos=[0, h - 0.2, front - 0.15], parts=[renderer("box", [w + 0.4, 0.4, 0.3], "Concrete")]),
+        obj("Clock", pos=[0, 5.3, front - 0.12], rot=[90, 0, 0],
+            parts=[renderer("cylinder", [2.2, 0.1, 2.2], "SignWhite")]),
+        obj("Hands", pos=[0, 5.5, front - 0.18], parts=[renderer("box", [0.08, 0.8, 0.04], "MarkerBlack")]),
+    ]
+    return [obj("StationHall", pos=[x, SLAB, z], parts=[part("BoxCollider", size=[w, h, d], centre=[0, h / 2, 0],
+                                                               layer=4)], children=children)]
 
 
 def harbour():
@@ -321,6 +391,8 @@ def city(keep, seed=7):
                 children += market(cx, cz, rng)
             else:
                 children += block_buildings(key, cx, cz, keep, rng)
+                children += walkers(key, cx, cz, random.Random(f"walkers {key}"))
+                children += street_furniture(cx, cz, keep, random.Random(f"furniture {key}"))
             children += street_lamps(cx, cz, keep, rng)
             blocks.append(obj(f"Block{key}", children=children))
     roadblocks = obj("Roadblocks", children=[fallen_tree("MillRoad", (COL_X["D"], CITY_NORTH - 12), 0),

@@ -157,7 +157,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     std::set<std::string> clipNames, materialNames, surfaceNames;
     // Surfaces first: materials name them, wherever they stand in the file.
     readList(doc, "surfaces", p, [&](const json& s, const std::string& at) {
-      checkKeys(s, at, {"name", "grip", "resistance"}, "a surface", p);
+      checkKeys(s, at, {"name", "grip", "resistance", "spray"}, "a surface", p);
       Surface row;
       auto name = readName(s, at, surfaceNames, "surface", p);
       bool ok = name.has_value();
@@ -173,6 +173,16 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       };
       number("grip", 0.05f, 2.0f, row.grip, "a grip from 0.05 to 2 (1: a dry road)");
       number("resistance", 0.0f, 1.0f, row.resistance, "a rolling resistance from 0 to 1 (a fraction of the load)");
+      if (auto it = s.find("spray"); it != s.end()) {
+        static const std::pair<const char*, Spray> kSprays[] = {{"dust", Spray::Dust}, {"mud", Spray::Mud}, {"splash", Spray::Splash}};
+        bool known = false;
+        for (auto [word, spray] : kSprays)
+          if (it->is_string() && *it == word) row.spray = spray, known = true;
+        if (!known) {
+          p.add(pointerKey(at, "spray"), "expected \"dust\", \"mud\" or \"splash\", got " + describeJson(*it));
+          ok = false;
+        }
+      }
       if (ok) {
         row.name = *name;
         surfaces[row.name] = row;
@@ -202,7 +212,9 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       if (name && lengthOk) clips.push_back({*name, f, length->get<double>(), music});
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
-      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable"}, "a material", p);
+      checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable", "sunElevation",
+                        "sunAzimuth", "sunColor", "lightsOn", "glow", "glowColor"},
+                "a material", p);
       Material row;
       auto name = readName(m, at, materialNames, "material", p);
       bool ok = name.has_value();
@@ -218,6 +230,39 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       color("color", [&](Color c) { row.color = c; });
       color("horizon", [&](Color c) { row.horizon = c; });
       color("zenith", [&](Color c) { row.zenith = c; });
+      color("sunColor", [&](Color c) { row.sunColor = c; });
+      color("glowColor", [&](Color c) { row.glowColor = c; });
+      auto degrees = [&](const char* key, double lo, double hi, std::optional<float>& out) {
+        if (auto f = m.find(key); f != m.end()) {
+          if (f->is_number() && f->get<double>() >= lo && f->get<double>() <= hi) {
+            out = f->get<float>();
+          } else {
+            p.add(pointerKey(at, key), "expected degrees from " + std::to_string(int(lo)) + " to " +
+                                           std::to_string(int(hi)) + ", got " + describeJson(*f));
+            ok = false;
+          }
+        }
+      };
+      degrees("sunElevation", 2, 90, row.sunElevation);
+      degrees("sunAzimuth", -360, 360, row.sunAzimuth);
+      if (auto f = m.find("lightsOn"); f != m.end()) {
+        if (f->is_boolean()) {
+          row.lightsOn = f->get<bool>();
+        } else {
+          p.add(at + "/lightsOn", "expected true or false, got " + describeJson(*f));
+          ok = false;
+        }
+      }
+      if (auto f = m.find("glow"); f != m.end()) {
+        if (f->is_string() && *f == "always") {
+          row.glow = Glow::Always;
+        } else if (f->is_string() && *f == "lightsOn") {
+          row.glow = Glow::LightsOn;
+        } else {
+          p.add(at + "/glow", "expected \"always\" or \"lightsOn\", got " + describeJson(*f));
+          ok = false;
+        }
+      }
       if (auto f = m.find("fogDistance"); f != m.end()) {
         if (f->is_number() && std::isfinite(f->get<double>()) && f->get<double>() >= 0 &&
             f->get<double>() <= std::numeric_limits<float>::max()) {
@@ -263,6 +308,12 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     slot.fogDistance = m.fogDistance;
     slot.surface = m.surface;
     slot.passable = m.passable;
+    slot.sunElevation = m.sunElevation;
+    slot.sunAzimuth = m.sunAzimuth;
+    slot.sunColor = m.sunColor;
+    slot.lightsOn = m.lightsOn;
+    slot.glow = m.glow;
+    slot.glowColor = m.glowColor;
   }
   return std::nullopt;
 }

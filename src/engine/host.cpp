@@ -3,7 +3,9 @@
 #include "engine/kits/animation_kit.h"
 #include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
+#include "engine/kits/lamps_kit.h"
 #include "engine/kits/mover_kit.h"
+#include "engine/kits/particle_kit.h"
 #include "engine/memory_prefs_store.h"
 #include "engine/physics/physics_kit.h"
 #include "engine/physics/vehicle_kit.h"
@@ -46,6 +48,8 @@ Host::Host(HostOptions options) : prefs_(std::move(options.prefs)) {
     kits_.push_back(std::make_unique<CameraKit>());  // after movers: rigs follow where targets are now
     kit<CameraKit>()->usePhysics(kit<PhysicsKit>());  // cameras keep out of static colliders
     kits_.push_back(std::make_unique<AnimationKit>());
+    kits_.push_back(std::make_unique<LampsKit>());  // after the vehicles and movers moved
+    kits_.push_back(std::make_unique<ParticleKit>());
     kits_.push_back(std::make_unique<GuidanceKit>());  // last: reads where everything ended up
   }
   for (auto& k : kits_) engine_->addKit(*k);

@@ -112,6 +112,7 @@ void registerPlatformParts(Registry& r) {
       .field("size", &Renderer::size)
       .field("material", &Renderer::material)
       .field("color", &Renderer::color)
+      .field("glow", &Renderer::glow)
       .validate([](const Renderer& m) -> std::optional<std::string> {
         // Only the sizes a shape reads must be above 0 (see platform/renderer.h).
         const Shape shape = m.shape;

@@ -134,6 +134,7 @@ std::string settingsJson(const PlayerSettings& s) {
         {"music", volumePercent(s.musicVolume)},
         {"effects", volumePercent(s.effectsVolume)}}},
       {"keys", keys},
+      {"particles", s.particles == ParticleLevel::Full ? "full" : s.particles == ParticleLevel::Reduced ? "reduced" : "off"},
   };
   return doc.dump(2) + "\n";
 }
@@ -195,6 +196,12 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
       std::optional<Key> key = n->is_string() ? keyFromName(n->get<std::string>()) : std::nullopt;
       if (!key || !s.keys.bind(a.action, *key)) return fail(std::string("keys.") + a.name + ": expected a key name");
     }
+  }
+  if (auto f = doc.find("particles"); f != doc.end()) {
+    if (*f == "full") s.particles = ParticleLevel::Full;
+    else if (*f == "reduced") s.particles = ParticleLevel::Reduced;
+    else if (*f == "off") s.particles = ParticleLevel::Off;
+    else return fail("particles: expected \"full\", \"reduced\" or \"off\"");
   }
   out = s;
   return true;

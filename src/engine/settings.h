@@ -60,6 +60,12 @@ struct KeyMap {
   bool operator==(const KeyMap&) const = default;
 };
 
+/// How many small particles the game shows: "full", "reduced" (half) or "off".
+enum class ParticleLevel { Off, Reduced, Full };
+inline float particleDensity(ParticleLevel level) {
+  return level == ParticleLevel::Full ? 1.0f : level == ParticleLevel::Reduced ? 0.5f : 0.0f;
+}
+
 inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 360;
 inline constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
 
@@ -71,6 +77,7 @@ struct PlayerSettings {
   float musicVolume = 0.8f;        ///< for clips the manifest marks as music
   float effectsVolume = 1;         ///< for every other clip
   KeyMap keys;
+  ParticleLevel particles = ParticleLevel::Full;  ///< dust, splashes, smoke and confetti
   bool operator==(const PlayerSettings&) const = default;
 };
 

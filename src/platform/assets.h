@@ -23,18 +23,30 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
+/// What wheels rolling on a ground throw up behind them ("spray" of a surface).
+enum class Spray { None, Dust, Mud, Splash };
+
 /// How a ground drives, declared once in the manifest's "surfaces" and named by the
 /// materials of things that wheels roll on. A material naming none drives as a hard road.
 struct Surface {
   std::string name;      // empty: the hard road every material has unless it names one
   float grip = 1;        // times a tyre's frictionSlip: below 1 the wheels slide sooner
   float resistance = 0;  // rolling resistance as a fraction of the load on each wheel in contact
+  Spray spray = Spray::None;  // "dust", "mud" or "splash": thrown up behind a moving wheel
+};
+
+/// When a material is drawn at its own colour, unlit and unshaded, like a lamp.
+enum class Glow {
+  None,      ///< lit by the sun and the sky like everything else
+  Always,    ///< "always": a lamp that is always on (a lit sign)
+  LightsOn,  ///< "lightsOn": only under a sky whose `lightsOn` is set (street lamps, headlights)
 };
 
 /// A surface look shared by every renderer that names it; changing its colour changes all.
 /// A scene's sky is a material too: its gradient runs from `horizon` to `zenith` (each
 /// `color` when not given, so a plain sky is one colour) and the distance haze fades
-/// toward the horizon colour.
+/// toward the horizon colour. The sky also carries the light of its time of day: where the
+/// sun stands, its colour, and whether the lamps burn.
 class Material {
  public:
   std::string name;
@@ -45,6 +57,12 @@ class Material {
   float fogDistance = 0;          // sky: m at which the haze hides half of a thing; 0: from the far clip
   Surface surface;                // how wheels find the ground drawn in it
   bool passable = false;          // vehicles go through what is drawn in it (foliage, water, cloud)
+  std::optional<float> sunElevation;  // sky: degrees of the sun above the horizon, 2 to 90
+  std::optional<float> sunAzimuth;    // sky: compass degrees the sunlight comes from, 0 = from +z, 90 = from +x
+  std::optional<Color> sunColor;      // sky: the sunlight's colour; the renderer's warm white when not given
+  bool lightsOn = false;              // sky: street lamps and headlights burn (evening)
+  Glow glow = Glow::None;             // drawn as a lamp (see Glow)
+  std::optional<Color> glowColor;     // a lamp's colour while it shines (brighter than `color`, the lamp dark)
 
   Color horizonColor() const { return horizon.value_or(color); }
   Color zenithColor() const { return zenith.value_or(color); }

@@ -4,7 +4,8 @@
 // carries the follower with it.
 //
 // Contract, in the words the route and traffic scripts rely on:
-//   - Setting `path` or enabling the mover never starts it; only start() does. start()
+//   - Setting `path` or enabling the mover never starts it; only start() does (or
+//     `autoStart`, once, as the scene starts). start()
 //     begins a fresh run from the approach below; a run ends at the path's end ("stop"),
 //     never ("loop"), or when the mover is given another path.
 //   - A disabled mover, or one on an inactive object, does not move its object and keeps
@@ -46,6 +47,7 @@ class PathMover : public Part {
   MoverApproach approach = MoverApproach::Join;
   MoverEnd atEnd = MoverEnd::Stop;
   bool faceTravel = true;         ///< turn to face the way it moves (yaw only, stays upright)
+  bool autoStart = false;         ///< start() by itself when the scene starts (walkers that need no script)
 
   /// Gives the mover a path to follow at the next start(); ends the current run, if any.
   void setPath(PartRef<WaypointPath> p);

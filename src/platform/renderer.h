@@ -32,6 +32,9 @@ class Renderer : public Part {
   Vec3 size{1, 1, 1};              ///< metres, read per shape as above
   AssetRef<Material> material;     ///< null: drawn in `color` alone
   Vec3 color{1, 1, 1};             ///< tint times the material's colour: red, green, blue, 0 to 1
+  /// Lit up now (a brake light while braking): drawn at its colour, unlit and unshaded,
+  /// as a material that glows is. Scripts and the vehicle lamps set it.
+  bool glow = false;
 
   Shape shapeKind() const { return shape; }
   /// The colour it is drawn in now: the material's (white without one) times the tint;
@@ -39,6 +42,18 @@ class Renderer : public Part {
   Color drawColor() const {
     Color base = material ? material->color : Color{};
     return {base.r * color.x, base.g * color.y, base.b * color.z, base.a};
+  }
+  /// The colour it shines in as a lamp: the material's glow colour (its colour without
+  /// one) times the tint.
+  Color glowColor() const {
+    Color base = material ? material->glowColor.value_or(material->color) : Color{};
+    return {base.r * color.x, base.g * color.y, base.b * color.z, base.a};
+  }
+  /// Drawn as a lamp now, under a sky whose lamps burn (`lightsOn`) or not.
+  bool glowing(bool lightsOn) const {
+    if (glow) return true;
+    if (!material) return false;
+    return material->glow == Glow::Always || (material->glow == Glow::LightsOn && lightsOn);
   }
 };
 

@@ -12,7 +12,9 @@
 // Forces are tuned for the preset's chassis mass (presetMass), which the RigidBody holds.
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/assets.h"
 #include "platform/part.h"
 #include "platform/refs.h"
 #include "platform/vehicle_input.h"
@@ -91,6 +93,13 @@ class VehicleController : public Part {
   /// The surface under most of the wheels in contact ("Mud", "Grass"; empty: a hard road
   /// or no wheel down), from the asset manifest's surfaces.
   const std::string& surface() const { return surface_; }
+  /// Where each wheel touches the ground now, and what it throws up there, by wheel index.
+  struct WheelContact {
+    bool down = false;  ///< in contact this step
+    Vec3 point;         ///< world, m (where it last touched, when not down)
+    Spray spray = Spray::None;
+  };
+  const std::vector<WheelContact>& wheelContacts() const { return contacts_; }
 
   // -- engine side -----------------------------------------------------------------------
   /// One physics step of `dt` seconds at `speedKmh`: the wheel command for `in`. Moves the
@@ -101,6 +110,13 @@ class VehicleController : public Part {
   void recordMotion(float speedKmh, int wheelsOnGround, VehicleInputSource source);
   void recordSurface(const std::string& name) {
     if (name != surface_) surface_ = name;
+  }
+  void recordWheelContact(int wheel, bool down, Vec3 point, Spray spray) {
+    if (wheel < 0) return;
+    if (size_t(wheel) >= contacts_.size()) contacts_.resize(size_t(wheel) + 1);
+    WheelContact& c = contacts_[size_t(wheel)];
+    c.down = down;
+    if (down) c.point = point, c.spray = spray;
   }
   /// Forget the steering angle (a teleport).
   void resetSteering() { steerAngle_ = 0; }
@@ -118,6 +134,7 @@ class VehicleController : public Part {
   int wheelsOnGround_ = 0;
   VehicleInputSource source_ = VehicleInputSource::Code;
   std::string surface_;
+  std::vector<WheelContact> contacts_;
   bool held_ = false;
   bool poseWritten_ = false;
 };

@@ -58,6 +58,7 @@ void GamePlayManager::chooseEnvironment(int level) {
     city->setActive(false);
     offRoad->setActive(true);
   }
+  if (level >= 1 && level <= skies.size() && skies[level - 1]) scene().setSkyMaterial(skies[level - 1].get());
 }
 
 // Each group is only ever switched on, by its own list of levels.

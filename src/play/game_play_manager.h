@@ -27,6 +27,9 @@ class GamePlayManager : public SceneScript {
   Array<ObjectRef> buses;   ///< the six buses by vehicle choice, all hidden in the scene
   AssetRef<Material> skyboxOffroad;
   AssetRef<Material> skyboxCity;  ///< also levels 10 and 20
+  /// Optional: each level's own sky (level number - 1), its time of day; a level without
+  /// one keeps the city or off-road sky.
+  Array<AssetRef<Material>> skies;
   PartRef<SoundSource> gamePlayMusic;
   ObjectRef Loadingpause;
   ObjectRef pausepenal;

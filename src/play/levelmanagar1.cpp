@@ -15,6 +15,7 @@ void levelmanagar1::onBegin() {
 
   const int level = LevelSelectionState::levelnumber - 1;
   levels[level]->setActive(true);
+  if (level >= 0 && level < skies.size() && skies[level]) scene().setSkyMaterial(skies[level].get());
   car1->setPosition(levelspos1[level]->position());
   car1->setEulerAngles(levelspos1[level]->eulerAngles());
 

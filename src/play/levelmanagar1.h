@@ -13,6 +13,7 @@
 //   SoundOff  / SoundOn: as Pause / Resume, without touching the panel
 #include <cstdint>
 
+#include "platform/assets.h"
 #include "platform/scene_script.h"
 
 namespace terminus {
@@ -26,6 +27,9 @@ class levelmanagar1 : public SceneScript {
   ObjectRef car1;               ///< the vehicle in play; set at begin
   ObjectRef chaserig;           ///< carries the ChaseCamera
   Array<ObjectRef> Jeeps;       ///< the shop's vehicles, by its vehicle index, all hidden
+  /// Optional: each level's sky (level number - 1), its time of day; a level without one
+  /// keeps the scene's sky.
+  Array<AssetRef<Material>> skies;
 
   void onBegin() override;
 

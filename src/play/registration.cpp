@@ -114,6 +114,7 @@ void play::registerAll(Registry& r) {
              rules::carries<BoxCollider>())
       .field("skyboxOffroad", &GPM::skyboxOffroad, required)
       .field("skyboxCity", &GPM::skyboxCity, required)
+      .field("skies", &GPM::skies)
       .field("gamePlayMusic", &GPM::gamePlayMusic, required)
       .field("Loadingpause", &GPM::Loadingpause, required)
       .field("pausepenal", &GPM::pausepenal, required)
@@ -210,6 +211,7 @@ void play::registerAll(Registry& r) {
       .field("chaserig", &levelmanagar1::chaserig, required, rules::carries<ChaseCamera>())
       .field("Jeeps", &levelmanagar1::Jeeps, atLeast(keys::kShopCarCount), rules::tagged("Player"),
              rules::carries<RigidBody>())
+      .field("skies", &levelmanagar1::skies)
       .handler("Next", &levelmanagar1::Next)
       .handler("MainMenu", &levelmanagar1::MainMenu)
       .handler("Restart", &levelmanagar1::Restart)

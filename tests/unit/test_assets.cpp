@@ -17,7 +17,10 @@ TEST(AssetManifest, MaterialsReadTheirColoursAndASkyItsGradientAndHaze) {
     {"name": "Glass", "color": [0.6, 0.8, 0.9, 0.45]},
     {"name": "SkyCity", "color": [0.5, 0.7, 0.9], "horizon": [0.85, 0.9, 0.96], "zenith": [0.3, 0.55, 0.88],
      "fogDistance": 260},
-    {"name": "SkyHalf", "color": [0.5, 0.7, 0.9], "zenith": [0.3, 0.55, 0.88]}
+    {"name": "SkyHalf", "color": [0.5, 0.7, 0.9], "zenith": [0.3, 0.55, 0.88]},
+    {"name": "SkyEvening", "sunElevation": 9, "sunAzimuth": 250, "sunColor": [1, 0.6, 0.35], "lightsOn": true},
+    {"name": "Lamp", "color": [0.6, 0.55, 0.4], "glow": "lightsOn", "glowColor": [1, 0.9, 0.6]},
+    {"name": "Sign", "glow": "always"}
   ]})";
   AssetLibrary assets;
   ASSERT_EQ(assets.loadManifest(dir.path / "assets.json"), std::nullopt);
@@ -34,6 +37,18 @@ TEST(AssetManifest, MaterialsReadTheirColoursAndASkyItsGradientAndHaze) {
   const Material* half = assets.material("SkyHalf");
   EXPECT_EQ(half->horizonColor(), half->color) << "the colour stands in for what is not given";
   EXPECT_EQ(half->zenithColor(), (Color{0.3f, 0.55f, 0.88f, 1}));
+  // A time of day: the sun's place and colour, and the lamps lit; a day sky leaves them out.
+  const Material* evening = assets.material("SkyEvening");
+  EXPECT_EQ(evening->sunElevation, 9.0f);
+  EXPECT_EQ(evening->sunAzimuth, 250.0f);
+  EXPECT_EQ(evening->sunColor, (Color{1, 0.6f, 0.35f, 1}));
+  EXPECT_TRUE(evening->lightsOn);
+  EXPECT_FALSE(city->lightsOn);
+  EXPECT_FALSE(city->sunElevation.has_value());
+  EXPECT_EQ(assets.material("Lamp")->glow, Glow::LightsOn);
+  EXPECT_EQ(assets.material("Lamp")->glowColor, (Color{1, 0.9f, 0.6f, 1}));
+  EXPECT_EQ(assets.material("Sign")->glow, Glow::Always);
+  EXPECT_EQ(road->glow, Glow::None);
 }
 
 TEST(AssetManifest, ABadMaterialIsRefusedByPointerAndNothingIsAdded) {
@@ -50,6 +65,11 @@ TEST(AssetManifest, ABadMaterialIsRefusedByPointerAndNothingIsAdded) {
       {"fog nearer than nothing", R"({"name": "M", "fogDistance": -5})", "/materials/0/fogDistance: expected metres, 0 or more"},
       {"a surface nobody declared", R"({"name": "M", "surface": "Ice"})",
        "/materials/0/surface: expected the name of a surface in \"surfaces\", got \"Ice\""},
+      {"a sun below the horizon", R"({"name": "M", "sunElevation": -10})",
+       "/materials/0/sunElevation: expected degrees from 2 to 90, got -10"},
+      {"lamps lit by a word", R"({"name": "M", "lightsOn": "yes"})", "/materials/0/lightsOn: expected true or false"},
+      {"a glow nobody knows", R"({"name": "M", "glow": "night"})",
+       "/materials/0/glow: expected \"always\" or \"lightsOn\", got \"night\""},
       {"a surface that is not a name", R"({"name": "M", "surface": 3})", "/materials/0/surface: expected the name"},
   };
   for (const Case& c : cases) {

@@ -443,7 +443,7 @@ TEST_F(PlatformPartsTest, EveryPlatformPartIsRegisteredWithItsFields) {
                   {"width", FieldKind::Float},
                   {"height", FieldKind::Float}, {"billboard", FieldKind::Bool}}},
       {"Renderer", {{"shape", FieldKind::Choice}, {"size", FieldKind::Vec3}, {"material", FieldKind::Asset},
-                    {"color", FieldKind::Vec3}}},
+                    {"color", FieldKind::Vec3}, {"glow", FieldKind::Bool}}},
       {"Road", {{"path", FieldKind::PartRef}, {"points", FieldKind::Array}, {"closed", FieldKind::Bool},
                 {"width", FieldKind::Float}, {"material", FieldKind::Asset}, {"color", FieldKind::Vec3},
                 {"kerbWidth", FieldKind::Float}, {"kerbColor", FieldKind::Vec3}, {"centreLine", FieldKind::Bool},

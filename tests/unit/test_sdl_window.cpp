@@ -233,6 +233,64 @@ TEST(SdlWindow, TheHighestPriorityCameraRendersAndGivesTheViewBackWhenItGoes) {
   }
 }
 
+TEST(SdlWindow, LampsShineWhenTheyShould) {
+  // The lamps fixture's car accelerates away from its camera (its brake lights dark), then
+  // stands at its path's end on its brakes (lit); the street lamp's head glows only under
+  // the evening sky, whose lamps are lit.
+  auto brakeLit = [](auto c) { return c.r > 220 && c.g < 70 && c.b < 60; };
+  auto lampLit = [](auto c) { return c.r > 235 && c.g > 220 && c.b > 140; };
+  const Seen tail{"a brake light shining", 530, 440, 750, 505, brakeLit};
+  const Seen head{"the street lamp's head shining", 780, 260, 870, 310, lampLit};
+  auto absent = [](Seen s) {
+    s.present = false;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    const char* sky;
+    int frames;
+    std::vector<Seen> seen;
+  };
+  const Case cases[] = {
+      {"driving off at noon", "SkyNoon", 30, {absent(tail), absent(head)}},
+      {"standing on its brakes at noon", "SkyNoon", 600, {tail, absent(head)}},
+      {"driving off in the evening", "SkyEvening", 30, {absent(tail), head}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    fs::path content = streetContent(dir);
+    std::string scene = readFile(content / "scenes" / "lamps.json");
+    const std::string noon = "\"sky\": \"SkyNoon\"";
+    ASSERT_NE(scene.find(noon), std::string::npos);
+    scene.replace(scene.find(noon), noon.size(), std::string("\"sky\": \"") + c.sky + "\"");
+    std::ofstream(content / "scenes" / "lamps.json") << scene;
+    fs::path shot = dir.path / "frame.png";
+    RunResult r = runWindowed(dir, "--content " + quoted(content) + " --scene scenes/lamps.json --screenshot " +
+                                       quoted(shot) + " --frames " + std::to_string(c.frames));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Picture p = Picture::read(shot);
+    ASSERT_EQ(p.width, 1280);
+    expectSeen(p, c.seen);
+  }
+}
+
+TEST(SdlWindow, WheelsThrowDustOnDirtAndNotOnRoad) {
+  // Five seconds after the dust fixture's two buses drove off, the one on dirt trails a tan
+  // cloud and the one on asphalt none.
+  auto dust = [](auto c) { return c.r > 120 && c.g > 95 && c.b > 60 && c.b < 160 && c.r - c.b > 35; };
+  TempFolder dir;
+  fs::path content = streetContent(dir);
+  fs::path shot = dir.path / "frame.png";
+  RunResult r = runWindowed(dir, "--content " + quoted(content) + " --scene scenes/dust.json --screenshot " +
+                                     quoted(shot) + " --frames 300");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Picture p = Picture::read(shot);
+  ASSERT_EQ(p.width, 1280);
+  expectSeen(p, {{"dust behind the bus on dirt", 380, 260, 640, 400, dust},
+                 {"dust on the asphalt side", 640, 180, 1280, 720, dust, false}});
+}
+
 TEST(SdlWindow, TheGameStartsItsFlowAndRefusesWhatItCannotRun) {
   struct Case {
     const char* what;

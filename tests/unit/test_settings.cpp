@@ -46,6 +46,7 @@ PlayerSettings chosen() {
   s.effectsVolume = 0.9f;
   s.keys.bind(Action::Throttle, Key::I);
   s.keys.bind(Action::CameraView, Key::C);
+  s.particles = ParticleLevel::Reduced;
   return s;
 }
 
@@ -107,6 +108,7 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
       {"a window too small", "{\"window\": {\"width\": 10, \"height\": 720}}", "window.width"},
       {"an unknown key name", "{\"keys\": {\"throttle\": \"F13\"}}", "keys.throttle"},
       {"Escape bound", "{\"keys\": {\"brake\": \"Escape\"}}", "keys.brake"},
+      {"particles by a number", "{\"particles\": 2}", "particles: expected \"full\", \"reduced\" or \"off\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

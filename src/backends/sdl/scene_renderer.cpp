@@ -8,6 +8,7 @@
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/scene_draw_list.h"
 #include "backends/sdl/texture_cache.h"
+#include "engine/kits/particle_kit.h"
 #include "platform/box_collider.h"
 #include "platform/camera.h"
 #include "platform/renderer.h"
@@ -28,6 +29,7 @@ constexpr Vec3 kGroundBounce{0.50f, 0.44f, 0.36f};  // warm light thrown up by t
 constexpr float kSkyLightShare = 0.58f;              // how much the sky lights what faces up
 constexpr float kGroundLightShare = 0.40f;           // and the ground what faces down
 constexpr float kShadowReach = 60;  // m up the sunlight beyond the fitted sphere that still casts
+constexpr float kGlowAlpha = 2;  // an instance's alpha that marks a lamp
 constexpr float kFogHalfOfFarClip = 0.45f;  // without a fog distance: half hidden at this share of the far clip
 
 // Instance attributes: three rows of the model matrix and the colour (draw_batches.h).
@@ -97,6 +99,11 @@ void main() {
   }
   vec3 light = mix(uGroundLight, uSkyLight, 0.5 + 0.5 * n.y) + uSunColor * sun;
   float fog = 1.0 - exp2(-uFogDensity * d2);
+  // A lamp (alpha 2) shines at its own colour and shows through more of the haze.
+  if (vColor.a > 1.5) {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, 0.5 * fog), 1.0);
+    return;
+  }
   fragColor = vec4(mix(vColor.rgb * light, uFogColor, fog), vColor.a);
 }
 )";
@@ -418,18 +425,28 @@ MeshId SceneRenderer::roadMesh(const Road& road, const Pose& pose) {
 
 SceneRenderer::Sky SceneRenderer::skyOf(const Scene& scene, float farClip) const {
   const Material* m = scene.skyMaterial();
-  Sky s{kDefaultSky, kDefaultSky, false, 0};
+  Sky s{kDefaultSky, kDefaultSky, false, 0, kTowardSun, kSunColor, 1, false};
   if (m) {
     s.horizon = m->horizonColor();
     s.zenith = m->zenithColor();
     s.gradient = m->horizon.has_value() || m->zenith.has_value();
+    if (m->sunElevation || m->sunAzimuth) {
+      // Azimuth: where the light comes from, clockwise from +z seen from above.
+      float e = kDegToRad * m->sunElevation.value_or(52.0f);
+      float a = kDegToRad * m->sunAzimuth.value_or(-133.0f);
+      s.towardSun = Vec3{std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e)};
+    }
+    if (m->sunColor) s.sunColor = rgb(*m->sunColor);
+    s.lightsOn = m->lightsOn;
   }
+  // A low sun leaves the sky's light dimmer too: full from 35 degrees up.
+  s.daylight = std::clamp(0.75f + s.towardSun.y * 0.45f, 0.75f, 1.0f);
   float half = m && m->fogDistance > 0 ? m->fogDistance : kFogHalfOfFarClip * farClip;
   s.fogDensity = 1.0f / (half * half);  // exp2(-d^2 / half^2) is one half at d = half
   return s;
 }
 
-void SceneRenderer::gather(const SceneDrawList& list) {
+void SceneRenderer::gather(const SceneDrawList& list, bool lightsOn) {
   for (const auto& [r, node] : list.renderers()) {
     if (!r->activeAndEnabled()) continue;
     const Pose& pose = poses_[size_t(node)];
@@ -439,7 +456,13 @@ void SceneRenderer::gather(const SceneDrawList& list) {
     MeshId mesh = shape == Shape::Capsule ? capsule(r->size.y / r->size.x) : MeshId(shape);
     // Planes, and anything wider than the shadow's reach (the ground's slabs), cast no shadow.
     float radius = boundingRadius(*r, scale);
-    batches_.add(mesh, makeInstance(pose, scale, r->drawColor()), pose.position, radius,
+    Color color = r->drawColor();
+    // An alpha of 2 marks a lamp: opaque, drawn at its colour without light (kLitFragment).
+    if (color.a >= 1 && r->glowing(lightsOn)) {
+      color = r->glowColor();
+      color.a = kGlowAlpha;
+    }
+    batches_.add(mesh, makeInstance(pose, scale, color), pose.position, radius,
                  shape != Shape::Plane && radius < kShadowDistance);
   }
   for (const auto& [b, node] : list.groundBoxes()) {
@@ -530,7 +553,7 @@ void SceneRenderer::skyPass(const Sky& sky, const SceneObject& eye, float fov, f
   gl_.uniform3f(skyU_.up, u.x, u.y, u.z);
   gl_.uniform3f(skyU_.horizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
   gl_.uniform3f(skyU_.zenith, sky.zenith.r, sky.zenith.g, sky.zenith.b);
-  gl_.uniform3f(skyU_.towardSun, kTowardSun.x, kTowardSun.y, kTowardSun.z);
+  gl_.uniform3f(skyU_.towardSun, sky.towardSun.x, sky.towardSun.y, sky.towardSun.z);
   // A plain sky stays its one colour; a gradient sky shows the sun.
   gl_.uniform1f(skyU_.glow, sky.gradient ? 1.0f : 0.0f);
   gl_.depthMask(GL_FALSE);
@@ -571,6 +594,50 @@ void SceneRenderer::spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& 
   gl_.disable(GL_BLEND);
 }
 
+void SceneRenderer::particlePass(const Mat4& viewProjection, Vec3 eye, Quat eyeTurn, const Sky& sky,
+                                 const Frustum& view) {
+  if (!particles_ || particles_->particles().empty()) return;
+  for (auto& list : particleInstances_) list.clear();
+  for (const Particle& p : particles_->particles()) {
+    const float t = p.age / p.life;
+    const float size = p.size + p.grow * t;
+    if (!view.seesSphere(p.position, size)) continue;
+    // Clouds thin out as they spread; solid bits stay whole until their last fifth.
+    Color c = p.color;
+    const bool cloud = p.kind == ParticleKind::Dust || p.kind == ParticleKind::Smoke || p.kind == ParticleKind::Splash;
+    c.a *= cloud ? 1 - t : std::min(1.0f, 5 * (1 - t));
+    // Square to the view: the quad lies in the camera's own x-y plane.
+    particleInstances_[int(p.kind)].push_back(makeInstance({p.position, eyeTurn}, {size, size, 1}, c));
+  }
+  particleUpload_.clear();
+  for (const auto& list : particleInstances_) particleUpload_.insert(particleUpload_.end(), list.begin(), list.end());
+  if (particleUpload_.empty()) return;
+  gl_.bindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo_);
+  gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleUpload_.size() * sizeof(Instance)), particleUpload_.data(),
+                 GL_STREAM_DRAW);
+  gl_.useProgram(sprite_);
+  gl_.uniformMatrix4fv(spriteU_.viewProjection, 1, GL_FALSE, viewProjection.m);
+  gl_.uniform3f(spriteU_.eye, eye.x, eye.y, eye.z);
+  gl_.uniform3f(spriteU_.fogColor, sky.horizon.r, sky.horizon.g, sky.horizon.b);
+  gl_.uniform1f(spriteU_.fogDensity, sky.fogDensity);
+  gl_.uniform1i(spriteU_.texture, 0);
+  gl_.activeTexture(GL_TEXTURE0);
+  gl_.bindTexture(GL_TEXTURE_2D, white_);
+  gl_.enable(GL_BLEND);
+  gl_.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_.depthMask(GL_FALSE);
+  uint32_t first = 0;
+  for (const auto& list : particleInstances_) {
+    if (list.empty()) continue;
+    pointInstances(spriteVao_, first);
+    gl_.drawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(list.size()));
+    ++stats_.drawCalls;
+    first += uint32_t(list.size());
+  }
+  gl_.depthMask(GL_TRUE);
+  gl_.disable(GL_BLEND);
+}
+
 void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDrawList& list, int width, int height) {
   const Clock::time_point began = Clock::now();
   stats_ = RenderStats{};
@@ -605,12 +672,12 @@ void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDr
   ShadowFit fit;
   Frustum lightVolume;
   if (shadows) {
-    fit = fitShadow({eye, eyeTurn, fov, aspect, nearClip}, shadowDistance, kTowardSun, kShadowMapSize, kShadowReach);
+    fit = fitShadow({eye, eyeTurn, fov, aspect, nearClip}, shadowDistance, sky.towardSun, kShadowMapSize, kShadowReach);
     lightVolume = Frustum::of(fit.viewProjection);
   }
   const Frustum view = Frustum::of(viewProjection);
   batches_.begin(view, shadows ? &lightVolume : nullptr, eye);
-  gather(list);
+  gather(list, sky.lightsOn);
   batches_.finish();
   gatherSprites(list, eye, view);
   stats_.things = batches_.added() + uint32_t(list.worldSprites().size());
@@ -648,10 +715,10 @@ void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDr
   gl_.uniformMatrix4fv(litU_.viewProjection, 1, GL_FALSE, viewProjection.m);
   Mat4 shadowMatrix = toShadowTexture(fit.viewProjection);
   gl_.uniformMatrix4fv(litU_.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
-  gl_.uniform3f(litU_.towardSun, kTowardSun.x, kTowardSun.y, kTowardSun.z);
-  gl_.uniform3f(litU_.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
-  Vec3 skyLight = lerp(Vec3{1, 1, 1}, rgb(sky.zenith), 0.45f) * kSkyLightShare;
-  Vec3 groundLight = lerp(kGroundBounce, rgb(sky.horizon), 0.35f) * kGroundLightShare;
+  gl_.uniform3f(litU_.towardSun, sky.towardSun.x, sky.towardSun.y, sky.towardSun.z);
+  gl_.uniform3f(litU_.sunColor, sky.sunColor.x, sky.sunColor.y, sky.sunColor.z);
+  Vec3 skyLight = lerp(Vec3{1, 1, 1}, rgb(sky.zenith), 0.45f) * (kSkyLightShare * sky.daylight);
+  Vec3 groundLight = lerp(kGroundBounce, rgb(sky.horizon), 0.35f) * (kGroundLightShare * sky.daylight);
   gl_.uniform3f(litU_.skyLight, skyLight.x, skyLight.y, skyLight.z);
   gl_.uniform3f(litU_.groundLight, groundLight.x, groundLight.y, groundLight.z);
   gl_.uniform3f(litU_.eye, eye.x, eye.y, eye.z);
@@ -678,6 +745,7 @@ void SceneRenderer::draw(const Scene& scene, const Camera* camera, const SceneDr
     gl_.disable(GL_BLEND);
   }
   spritePass(viewProjection, eye, sky);
+  particlePass(viewProjection, eye, eyeTurn, sky, view);
 
   gl_.bindTexture(GL_TEXTURE_2D, 0);
   gl_.bindVertexArray(0);

@@ -27,10 +27,12 @@
 #include "backends/sdl/shape_mesh.h"
 #include "backends/sdl/view_math.h"
 #include "platform/assets.h"
+#include "platform/particle_emitter.h"
 
 namespace terminus {
 class Camera;
 class HeightField;
+class ParticleKit;
 class Road;
 class Scene;
 class SceneObject;
@@ -69,6 +71,8 @@ class SceneRenderer {
   /// sky's colour shows.
   void draw(const Scene& scene, const Camera* camera, const SceneDrawList& list, int width, int height);
   const RenderStats& stats() const { return stats_; }
+  /// The particles drawn over the scene, one instanced draw per kind; null: none.
+  void setParticles(const ParticleKit* kit) { particles_ = kit; }
 
  private:
   struct GpuMesh {
@@ -86,6 +90,10 @@ class SceneRenderer {
     Color horizon, zenith;
     bool gradient;
     float fogDensity;  // of exp2(-density d^2)
+    Vec3 towardSun;    // unit
+    Vec3 sunColor;
+    float daylight;    // 0..1: the share of the sky's light that reaches the ground (low sun: less)
+    bool lightsOn;     // lamps and headlights burn
   };
 
   SceneRenderer(const GlApi& gl, TextureCache& images) : gl_(gl), images_(images) {}
@@ -99,12 +107,13 @@ class SceneRenderer {
   MeshId roadMesh(const Road& road, const Pose& pose);
   Sky skyOf(const Scene& scene, float farClip) const;
 
-  void gather(const SceneDrawList& list);
+  void gather(const SceneDrawList& list, bool lightsOn);
   void gatherSprites(const SceneDrawList& list, Vec3 eye, const Frustum& view);
   void pointInstances(GLuint vao, uint32_t first);
   void drawRanges(const std::vector<DrawRange>& ranges, bool cullBackFaces);
   void skyPass(const Sky& sky, const SceneObject& eye, float fov, float aspect);
   void spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& sky);
+  void particlePass(const Mat4& viewProjection, Vec3 eye, Quat eyeTurn, const Sky& sky, const Frustum& view);
 
   const GlApi& gl_;
   TextureCache& images_;
@@ -141,6 +150,9 @@ class SceneRenderer {
   };
   std::vector<SpriteDraw> sprites_;
   std::vector<Instance> spriteInstances_;
+  std::vector<Instance> particleInstances_[kParticleKinds];
+  std::vector<Instance> particleUpload_;
+  const ParticleKit* particles_ = nullptr;
   RenderStats stats_;
 };
 

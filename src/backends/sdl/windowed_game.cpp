@@ -22,6 +22,7 @@
 #include "engine/host.h"
 #include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
+#include "engine/kits/particle_kit.h"
 #include "engine/scene_paths.h"
 #include "engine/sound_kit.h"
 #include "platform/camera.h"
@@ -112,6 +113,8 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
   g->soundKit_ = host.kit<SoundKit>();
   g->cameraKit_ = host.kit<CameraKit>();
   g->guidance_ = host.kit<GuidanceKit>();
+  g->particles_ = host.kit<ParticleKit>();
+  if (g->renderer_) g->renderer_->setParticles(g->particles_);
   if (g->soundKit_ && g->sound_) g->soundKit_->setOutput(g->sound_.get());
   InputBridge* input = g->input_.get();
   input->setSettings(&engine.settings());
@@ -252,6 +255,7 @@ void WindowedGame::applySettings() {
   placedFullscreen_ = s.fullscreen, placedWidth_ = s.width, placedHeight_ = s.height;
   if (soundKit_) soundKit_->setPlayerVolumes({s.masterVolume, s.musicVolume, s.effectsVolume});
   input_->setKeyMap(s.keys);
+  if (particles_) particles_->setDensity(particleDensity(s.particles));
 }
 
 void WindowedGame::drawLoading(std::string_view stage, double done) {

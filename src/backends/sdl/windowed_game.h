@@ -34,6 +34,7 @@ class DesktopOpener;
 class Engine;
 class FlowScenes;
 class GuidanceKit;
+class ParticleKit;
 class Host;
 class SoundKit;
 }  // namespace terminus
@@ -117,6 +118,7 @@ class WindowedGame {
   SoundKit* soundKit_ = nullptr;
   CameraKit* cameraKit_ = nullptr;
   GuidanceKit* guidance_ = nullptr;
+  ParticleKit* particles_ = nullptr;
   std::function<bool()> attractStep_;
   std::function<void()> attractEnded_;
   uint64_t appliedSettings_ = UINT64_MAX;

@@ -16,7 +16,10 @@ bool MoverKit::carriesBody(const SceneObject& object) {
 void MoverKit::sceneStarted(Scene& scene) {
   stepped_.clear();
   framed_.clear();
-  for (PathMover* m : scenePartsOf<PathMover>(scene)) (carriesBody(m->object()) ? stepped_ : framed_).push_back(m);
+  for (PathMover* m : scenePartsOf<PathMover>(scene)) {
+    (carriesBody(m->object()) ? stepped_ : framed_).push_back(m);
+    if (m->autoStart) m->start();
+  }
 }
 
 void MoverKit::fixedStep(Scene&) {

@@ -7,7 +7,10 @@
 #include "platform/anim_controller.h"
 #include "platform/camera.h"
 #include "platform/chase_camera.h"
+#include "platform/particle_emitter.h"
 #include "platform/path_mover.h"
+#include "platform/renderer.h"
+#include "platform/vehicle_lamps.h"
 #include "platform/waypoint_path.h"
 
 namespace terminus {
@@ -83,6 +86,7 @@ void registerKitParts(Registry& r) {
               {{"join", MoverApproach::Join}, {"walk", MoverApproach::Walk}, {"place", MoverApproach::Place}})
       .choice("atEnd", &PathMover::atEnd, {{"stop", MoverEnd::Stop}, {"loop", MoverEnd::Loop}})
       .field("faceTravel", &PathMover::faceTravel)
+      .field("autoStart", &PathMover::autoStart)
       .property("pathName", [](const PathMover& m) { return objectName(m.path.get()); })
       .property("running", [](const PathMover& m) { return m.running(); })
       .property("approaching", [](const PathMover& m) { return m.approaching(); })
@@ -96,6 +100,27 @@ void registerKitParts(Registry& r) {
       .property("rule", [](const AnimController& a) { return a.chosenRule(); })
       .property("settled", [](const AnimController& a) { return a.settled(); })
       .validate(checkController);
+
+  r.add<VehicleLamps>("VehicleLamps")
+      .field("brakeLights", &VehicleLamps::brakeLights)
+      .field("reverseLights", &VehicleLamps::reverseLights)
+      .field("leftIndicators", &VehicleLamps::leftIndicators)
+      .field("rightIndicators", &VehicleLamps::rightIndicators)
+      .field("blinkRate", &VehicleLamps::blinkRate, rules::notBelow(0))
+      .field("signalSteer", &VehicleLamps::signalSteer, rules::notBelow(0))
+      .field("signalAhead", &VehicleLamps::signalAhead, rules::notBelow(0))
+      .field("signalTurn", &VehicleLamps::signalTurn, rules::notBelow(0))
+      .property("braking", [](const VehicleLamps& l) { return l.braking(); })
+      .property("reversing", [](const VehicleLamps& l) { return l.reversing(); })
+      .property("signalling", [](const VehicleLamps& l) { return l.signalling(); });
+
+  r.add<ParticleEmitter>("ParticleEmitter")
+      .choice("look", &ParticleEmitter::look,
+              {{"dust", ParticleKind::Dust}, {"mud", ParticleKind::Mud}, {"splash", ParticleKind::Splash},
+               {"smoke", ParticleKind::Smoke}, {"confetti", ParticleKind::Confetti}})
+      .field("rate", &ParticleEmitter::rate, rules::notBelow(0))
+      .field("spread", &ParticleEmitter::spread, rules::notBelow(0))
+      .field("lift", &ParticleEmitter::lift);
 
   r.add<Camera>("Camera")
       .field("priority", &Camera::priority)

@@ -124,6 +124,8 @@ void VehicleRig::readSurfaces() {
     // A wheel in the air keeps the grip it last had, so it lands as it left.
     if (ray.m_isInContact && ground_ && hits.size() == size_t(wheelCount()))
       surface = &ground_->surfaceUnder(hits[size_t(i)], fromBt(ray.m_contactPointWS));
+    controller_.recordWheelContact(i, ray.m_isInContact, fromBt(ray.m_contactPointWS),
+                                   surface ? surface->spray : Spray::None);
     if (!ray.m_isInContact || !surface) continue;
     int count = 0;
     for (int k = 0; k < wheelCount(); ++k)
