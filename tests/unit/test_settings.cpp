@@ -44,6 +44,7 @@ PlayerSettings chosen() {
   s.masterVolume = 0.7f;
   s.musicVolume = 0.2f;
   s.effectsVolume = 0.9f;
+  s.ghost = false;
   s.keys.bind(Action::Throttle, Key::I);
   s.keys.bind(Action::CameraView, Key::C);
   return s;
@@ -107,6 +108,7 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
       {"a window too small", "{\"window\": {\"width\": 10, \"height\": 720}}", "window.width"},
       {"an unknown key name", "{\"keys\": {\"throttle\": \"F13\"}}", "keys.throttle"},
       {"Escape bound", "{\"keys\": {\"brake\": \"Escape\"}}", "keys.brake"},
+      {"the ghost not a switch", "{\"ghost\": \"off\"}", "ghost: expected true or false"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

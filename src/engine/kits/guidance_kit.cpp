@@ -136,6 +136,7 @@ void GuidanceKit::updateStops(double now) {
   held_ = held;
   if (lastPassed_ && now - passedAt_ > kPassedWindow) {
     events_.push_back({GuideEvent::Kind::Passed, labelOf(*lastPassed_), 0});
+    ++passedCount_;
     lastPassed_ = nullptr;
   }
 
