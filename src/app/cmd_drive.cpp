@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/key_pilot.h"
+#include "app/level_panels.h"
 #include "app/recording.h"
 #include "app/session.h"
 #include "engine/flow_scenes.h"
@@ -25,27 +26,6 @@ namespace {
 
 constexpr uint64_t kMostFrames = 60 * 60 * 12;  // twelve minutes
 constexpr uint64_t kAfterEnd = 60;              // frames kept after the panel shows
-
-struct Watch {
-  const char* kind;
-  const char* field;
-};
-
-/// Whether an object that one of these script fields names is showing.
-bool shown(Engine& engine, std::initializer_list<Watch> watches) {
-  Scene* sc = engine.scene();
-  if (!sc) return false;
-  for (const Watch& w : watches) {
-    const KindInfo* kind = engine.registry().find(w.kind);
-    const FieldInfo* field = kind ? kind->field(w.field) : nullptr;
-    if (!field || field->type.kind != FieldKind::Object) continue;
-    for (SceneObject* o : sc->objectsInOrder())
-      for (auto& p : o->parts())
-        if (p->kind() == kind && p->activeAndEnabled())
-          if (SceneObject* t = static_cast<ObjectRef*>(field->address(*p))->get(); t && t->activeInHierarchy()) return true;
-  }
-  return false;
-}
 
 void setShared(Engine& engine, const char* name, const SharedValue& value) {
   if (const auto* v = engine.registry().sharedValue(name)) v->set(value);
@@ -124,10 +104,8 @@ int runDrive(const Options& o, const DriveOptions& d) {
         ++passed;
       }
     }
-    const bool complete = bus ? shown(engine, {{"PassengersController", "completePanel"}})
-                              : shown(engine, {{"finish", "levelcomplete"}, {"finish5", "levelcomplete"}});
-    const bool failed = bus ? shown(engine, {{"GamePlayManager", "failPanel"}, {"Timer", "gameOverPanel"}})
-                            : shown(engine, {{"levelfail", "levelFail"}, {"Coundowntimer", "over"}});
+    const bool complete = levelCompleteShown(engine, bus);
+    const bool failed = levelFailShown(engine, bus);
     if (complete || failed) {
       how = complete ? "complete" : "failed";
       if (complete) ghost.finished(engine.clock().now());

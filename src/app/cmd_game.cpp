@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/level_panels.h"
 #include "app/recording.h"
 #include "app/session.h"
 #include "backends/headless/headless_game.h"
 #include "backends/sdl/windowed_game.h"
 #include "engine/flow_scenes.h"
+#include "engine/kits/guidance_kit.h"
+#include "engine/replay/ghost_kit.h"
 #include "engine/scene_loader.h"
 #include "game/level_entry.h"
 
@@ -98,6 +101,10 @@ void usePlayerSettings(const Options& o, Session& session) {
     chosen = loaded.settings;
     engine.settings().attachFile(loaded.saveable ? file : std::filesystem::path(), session.dataFolder, &log);
     log.info("SETTINGS", "settings file " + file.string() + "; saved progress in " + session.dataFolder.string());
+  } else {
+    // But a ghost the player switched off stays out of their pictures too (the ghost is
+    // their own best run, from their data folder).
+    chosen.ghost = loadSettings(settingsFile()).settings.ghost;
   }
   // The command line wins for this run, and is not saved.
   if (o.size) chosen.width = o.size->first, chosen.height = o.size->second;
@@ -105,7 +112,8 @@ void usePlayerSettings(const Options& o, Session& session) {
   engine.settings().reset(chosen);
 }
 
-std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows, bool* noDisplay) {
+std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows, bool* noDisplay,
+                                              const replay::GhostKit* ghosts) {
   Host& host = *session.host;
   const PlayerSettings& s = host.engine().settings().current();
   sdl::GameWindowOptions window;
@@ -118,6 +126,7 @@ std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session
   window.fullscreen = s.fullscreen;
   window.touch = o.touch;
   window.flows = flows;
+  window.ghosts = ghosts;
   std::string error;
   bool displayless = false;
   auto game = sdl::WindowedGame::open(host, window, error, &displayless);
@@ -165,7 +174,32 @@ int runWindowed(const Options& o) {
   FlowScenes flows(loader, o.build);
   // The window comes first: without one, no scene is started (its scripts would write
   // first-run progress for a game that never shows).
-  auto game = openWindow(o, session, &flows);
+  // The jeep game races the best run of the level played (drawn by the window, kept here).
+  const LevelEntry* jeep = levelEntry("jeep");
+  const auto* jeepLevel = jeep ? engine.registry().sharedValue(std::string(jeep->levelValue)) : nullptr;
+  GuidanceKit* guidance = host.kit<GuidanceKit>();
+  replay::GhostKit ghosts({
+      .dataFolder = session.dataFolder,
+      .flow = "jeep",
+      .levelOf = [&](Scene& scene) {
+        if (!jeep || !jeepLevel || !guidance || flows.flow() != jeep->flow || scene.buildIndex() != jeep->levelScene) return 0;
+        const SharedValue v = jeepLevel->get();
+        const int32_t* n = std::get_if<int32_t>(&v);
+        return n ? int(*n) : 0;
+      },
+      .finished = [&](Scene&) { return levelCompleteShown(engine, false); },
+      .guidance = guidance,
+      .settings = &engine.settings(),
+      .log = &host.log(),
+  });
+  engine.addKit(ghosts);
+  // The kit goes before the engine does, on every way out (the engine's end reaches its kits).
+  struct Detach {
+    Engine& engine;
+    Kit& kit;
+    ~Detach() { engine.removeKit(kit); }
+  } detach{engine, ghosts};
+  auto game = openWindow(o, session, &flows, nullptr, &ghosts);
   if (!game) return kNoPlatform;
   // Every windowed run is recorded: a fault keeps the run so far beside the log.
   auto recorder = startRecording(o, session);

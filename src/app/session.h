@@ -13,6 +13,9 @@
 
 namespace terminus {
 class FlowScenes;
+namespace replay {
+class GhostKit;
+}
 namespace sdl {
 class WindowedGame;
 }
@@ -45,9 +48,9 @@ void usePlayerSettings(const Options& o, Session& session);
 /// The game's window on the session's host, sized by its settings; null (and the reason
 /// logged) when the platform cannot run it. `flows` gives Escape its way to the title.
 /// With `noDisplay` given, a missing display is not logged but said there (the demo then
-/// plays headless).
+/// plays headless). `ghosts`, when given, is the jeep game's race the window draws.
 std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows,
-                                              bool* noDisplay = nullptr);
+                                              bool* noDisplay = nullptr, const replay::GhostKit* ghosts = nullptr);
 /// After a window's run() that ended because the display was lost: the scene ends, the
 /// store is checkpointed, the loss is logged, and the process ends with kDisplayLost
 /// without tearing the window down (every call on a lost display fails or waits).

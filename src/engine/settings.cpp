@@ -133,6 +133,7 @@ std::string settingsJson(const PlayerSettings& s) {
        {{"master", volumePercent(s.masterVolume)},
         {"music", volumePercent(s.musicVolume)},
         {"effects", volumePercent(s.effectsVolume)}}},
+      {"ghost", s.ghost},
       {"keys", keys},
       {"particles", s.particles == ParticleLevel::Full ? "full" : s.particles == ParticleLevel::Reduced ? "reduced" : "off"},
   };
@@ -154,6 +155,10 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
   if (auto f = doc.find("fullscreen"); f != doc.end()) {
     if (!f->is_boolean()) return fail("fullscreen: expected true or false");
     s.fullscreen = f->get<bool>();
+  }
+  if (auto g = doc.find("ghost"); g != doc.end()) {
+    if (!g->is_boolean()) return fail("ghost: expected true or false");
+    s.ghost = g->get<bool>();
   }
   if (auto w = doc.find("window"); w != doc.end()) {
     if (!w->is_object()) return fail("window: expected {\"width\", \"height\"}");

@@ -76,6 +76,7 @@ struct PlayerSettings {
   float masterVolume = 1;          ///< times the scripts' own master volume
   float musicVolume = 0.8f;        ///< for clips the manifest marks as music
   float effectsVolume = 1;         ///< for every other clip
+  bool ghost = true;               ///< the jeep game's ghost of the best run, and its HUD line
   KeyMap keys;
   ParticleLevel particles = ParticleLevel::Full;  ///< dust, splashes, smoke and confetti
   bool operator==(const PlayerSettings&) const = default;

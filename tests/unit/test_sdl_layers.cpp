@@ -90,8 +90,9 @@ TEST(SdlLayers, WhatTheWindowDrawsAboveEachKindOfPanel) {
     const char* drawnAbove;
   };
   const Case cases[] = {
-      {"bus_level.json", nullptr, "beacon", "arrow panel, banner, scene UI, notice, touch controls, hint"},
-      {"bus_level.json", nullptr, "arrow panel", "banner, scene UI, notice, touch controls, hint"},
+      {"bus_level.json", nullptr, "beacon", "arrow panel, ghost line, banner, scene UI, notice, touch controls, hint"},
+      {"bus_level.json", nullptr, "arrow panel", "ghost line, banner, scene UI, notice, touch controls, hint"},
+      {"jeep_level.json", nullptr, "ghost line", "banner, scene UI, notice, touch controls, hint"},
       {"bus_level.json", nullptr, "banner", "scene UI, notice, touch controls, hint"},
       {"bus_level.json", nullptr, "Canvas/GameplayPanel/ClockPlate", "scene UI, notice, touch controls, hint"},
       {"bus_level.json", "Canvas/PausePanel", "Canvas/PausePanel", "notice, touch controls, hint"},
@@ -122,6 +123,7 @@ TEST(SdlLayers, WhatTheWindowDrawsAboveEachKindOfPanel) {
     const std::vector<LayerItem> layers = sdl::frameLayers({.ui = &ui,
                                                             .beacon = true,
                                                             .arrow = true,
+                                                            .ghostLine = true,
                                                             .banner = true,
                                                             .notice = true,
                                                             .touch = true,
@@ -134,7 +136,7 @@ TEST(SdlLayers, WhatTheWindowDrawsAboveEachKindOfPanel) {
   }
 }
 
-TEST(SdlLayers, AModalPanelHidesTheArrowAndTheBannerAndTheFocusPauseCoversAll) {
+TEST(SdlLayers, AModalPanelHidesTheArrowTheGhostLineAndTheBannerAndTheFocusPauseCoversAll) {
   Shipped shipped;
   Scene* scene = shipped.start("bus_level.json");
   ASSERT_TRUE(scene);
@@ -143,12 +145,13 @@ TEST(SdlLayers, AModalPanelHidesTheArrowAndTheBannerAndTheFocusPauseCoversAll) {
     const std::vector<UiItem> ui = layoutUi(list.uiParts(), UiCanvas::fit(1280, 720), {});
     std::vector<std::string> out;
     for (const LayerItem& l : sdl::frameLayers(
-             {.ui = &ui, .beacon = true, .arrow = true, .banner = true, .hint = true, .focusPaused = focusPaused}))
+             {.ui = &ui, .beacon = true, .arrow = true, .ghostLine = true, .banner = true, .hint = true,
+              .focusPaused = focusPaused}))
       if (l.ui < 0) out.emplace_back(l.what);
     return out;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(drawn(false), (V{"world", "beacon", "arrow panel", "banner", "hint"}));
+  EXPECT_EQ(drawn(false), (V{"world", "beacon", "arrow panel", "ghost line", "banner", "hint"}));
   scene->find("Canvas/CompletePanel")->setActive(true);
   EXPECT_EQ(drawn(false), (V{"world", "beacon", "hint"}));
   EXPECT_EQ(drawn(true), (V{"world", "beacon", "hint", "focus pause"}));
@@ -204,6 +207,7 @@ TEST(SdlLayers, TheHintAndTheHudPanelsCoverNoButtonOfAnyShippedScene) {
       const UiRect b = sdl::buttonPlaces({const_cast<Part*>(part)}).at(0);
       EXPECT_FALSE(sdl::overlaps(sdl::kArrowPanel, b)) << file << ": the arrow panel over " << button->object().path();
       EXPECT_FALSE(sdl::overlaps(sdl::kBannerBand, b)) << file << ": the banner over " << button->object().path();
+      EXPECT_FALSE(sdl::overlaps(sdl::kGhostLine, b)) << file << ": the ghost's line over " << button->object().path();
     }
   }
   EXPECT_GE(scenes, 9);

@@ -457,3 +457,50 @@ TEST(SdlWindow, TheCompletePanelSaysHowItWentAndTheFinishBannerLeavesWithIt) {
 
 }  // namespace
 }  // namespace terminus::test
+
+namespace terminus::test {
+namespace {
+
+// Jeep level 1 five seconds in, the jeep standing at the start: with a kept best run, its
+// ghost is drawn ahead on the road, see-through (every pixel it changes moves toward the
+// ghost's colour by no more than its share, the road showing through); without one, or
+// with the ghost switched off in the settings, the picture is the plain level's. Each
+// profile has driven the level once (the same coins saved); the plain one's ghost is gone.
+TEST(SdlWindow, TheGhostDrivesSeeThroughAheadAndTheSettingTakesItAway) {
+  TempFolder withGhost, noGhost, switchedOff;
+  const std::string content = " --content " + quoted(TERMINUS_SOURCE_CONTENT);
+  for (const TempFolder* dir : {&withGhost, &noGhost, &switchedOff}) {
+    const std::string drive = "'" TERMINUS_BINARY "' drive --build jeep --level 1" + content + " --profile " +
+                              quoted(dir->path / "profile") + " --record " + quoted(dir->path / "run.rpl") + " >/dev/null";
+    ASSERT_EQ(std::system(drive.c_str()), 0);
+  }
+  ASSERT_TRUE(fs::remove(noGhost.path / "profile" / "ghosts" / "jeep_level1.ghost"));
+  fs::create_directories(switchedOff.path / "config" / "terminus");
+  std::ofstream(switchedOff.path / "config" / "terminus" / "settings.json") << "{\"ghost\": false}\n";
+  auto shot = [&](const TempFolder& dir) {
+    RunResult r = runWindowed(dir, "--build jeep --level 1 --frames 300" + content + " --screenshot " +
+                                       quoted(dir.path / "shot.png"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Picture::read(dir.path / "shot.png");
+  };
+  const Picture ghost = shot(withGhost), plain = shot(noGhost), off = shot(switchedOff);
+  ASSERT_EQ(ghost.width, 1280);
+  ASSERT_EQ(plain.width, 1280);
+  EXPECT_EQ(off.rgb, plain.rgb) << "switched off, the ghost is not drawn";
+  int changed = 0, most = 0;
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const Picture::Rgb a = ghost.at(x, y), b = plain.at(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      changed += d > 8;
+      most = std::max(most, d);
+    }
+  EXPECT_GT(changed, 200) << "the ghost is drawn";
+  // A third of the ghost over what is behind it (a little more where two of its parts are
+  // over one another): an opaque jeep's black tyres and frame over the sandy road would
+  // move a channel by far more than this.
+  EXPECT_LE(most, 150) << "the ghost is opaque somewhere";
+}
+
+}  // namespace
+}  // namespace terminus::test

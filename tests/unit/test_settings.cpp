@@ -44,6 +44,7 @@ PlayerSettings chosen() {
   s.masterVolume = 0.7f;
   s.musicVolume = 0.2f;
   s.effectsVolume = 0.9f;
+  s.ghost = false;
   s.keys.bind(Action::Throttle, Key::I);
   s.keys.bind(Action::CameraView, Key::C);
   s.particles = ParticleLevel::Reduced;
@@ -109,6 +110,7 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
       {"an unknown key name", "{\"keys\": {\"throttle\": \"F13\"}}", "keys.throttle"},
       {"Escape bound", "{\"keys\": {\"brake\": \"Escape\"}}", "keys.brake"},
       {"particles by a number", "{\"particles\": 2}", "particles: expected \"full\", \"reduced\" or \"off\""},
+      {"the ghost not a switch", "{\"ghost\": \"off\"}", "ghost: expected true or false"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -35,6 +35,7 @@ std::vector<LayerItem> frameLayers(const FrameContent& c) {
   out.push_back({Layer::World, "world"});
   if (c.beacon) out.push_back({Layer::WorldMarks, "beacon"});
   if (c.arrow && !modal) out.push_back({Layer::Guidance, "arrow panel"});
+  if (c.ghostLine && !modal) out.push_back({Layer::Guidance, "ghost line"});
   if (c.banner && !modal) out.push_back({Layer::Guidance, "banner"});
   for (size_t i = 0; i < ui.size(); ++i)
     out.push_back({i < veil ? Layer::SceneUi : Layer::Modal, i < veil ? "scene UI" : i == veil ? "veil" : "panel",

@@ -3,7 +3,8 @@
 //
 //   World       the scene from its camera (renderer)
 //   WorldMarks  world-space sprites (drawn with the world) and the beacon over the next marker
-//   Guidance    the level's HUD that the window adds: the arrow panel, the stop's banner
+//   Guidance    the level's HUD that the window adds: the arrow panel, the ghost's checkpoint
+//               line under it (the jeep game's time against its best run), the stop's banner
 //   SceneUi     the scene's own UI up to its first veil, in scene order: the level's clock,
 //               counters and buttons, and any in-level panel without a veil
 //   Modal       from the scene's first shown veil (a Sprite that `blocksClicks`) on: the
@@ -11,7 +12,7 @@
 //   Window      the window's own overlays: touch controls, the demo's banner or the hint,
 //               and the pause while the window is away
 //
-// While a modal panel is up the arrow panel and the banner are not drawn at all: they say
+// While a modal panel is up the arrow panel, the ghost's line and the banner are not drawn at all: they say
 // nothing about the panel and would show through its veil.
 //
 // frameLayers() is the draw list, GL-free, so a test reads what a frame would draw; the HUD
@@ -40,6 +41,7 @@ struct FrameContent {
   const std::vector<UiItem>* ui = nullptr;  ///< the scene's UI as laid out (null: none)
   bool beacon = false;       ///< a beacon over the next marker is in view
   bool arrow = false;        ///< guidance has a target
+  bool ghostLine = false;    ///< the ghost's checkpoint line is shown
   bool banner = false;       ///< a stop's banner is up
   bool notice = false;       ///< the window's notice (a link that did not open)
   bool touch = false;        ///< the on-screen pedals and steering
@@ -78,6 +80,8 @@ std::optional<UiRect> hintPlace(float w, float h, const std::vector<UiRect>& cle
 /// (lower middle).
 inline constexpr UiRect kArrowPanel{976, 96, 280, 62};
 inline constexpr UiRect kBannerBand{340, 392, 600, 78};
+/// The ghost's checkpoint line: under the arrow panel, as wide.
+inline constexpr UiRect kGhostLine{976, 166, 280, 40};
 
 /// Whether two rectangles share any area.
 bool overlaps(const UiRect& a, const UiRect& b);

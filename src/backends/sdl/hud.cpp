@@ -105,6 +105,14 @@ void Hud::banner(const GuidanceKit& g) {
   centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * scale_, 28 * scale_, kWhite);
 }
 
+void Hud::ghostLine(std::string_view text) {
+  const UiRect plate = UiCanvas{scale_, left_, top_}.place(kGhostLine);
+  overlay_.fill(plate, kPanel);
+  // Ahead is green, behind amber: read at a glance while driving.
+  const Color color = text.starts_with("-") ? Color{0.55f, 0.95f, 0.55f, 1} : text.starts_with("+") ? kAmber : kWhite;
+  centred(text, plate.x + plate.w / 2, plate.y + 6 * scale_, 26 * scale_, color);
+}
+
 void Hud::notice(std::string_view text) {
   auto [w, h] = overlay_.measure(text, 26 * scale_);
   const float pad = 18 * scale_;
@@ -147,6 +155,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
       .ui = frame.ui,
       .beacon = beaconAt.has_value(),
       .arrow = guided,
+      .ghostLine = !frame.ghostLine.empty(),
       .banner = g && g->banner() != GuidanceKit::Banner::None,
       .notice = !frame.notice.empty(),
       .touch = frame.touch && frame.touch->touchShown(),
@@ -162,6 +171,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
     const std::string_view what = item.what;
     if (what == "beacon") beacon(*g, *beaconAt);
     else if (what == "arrow panel") arrowPanel(*g);
+    else if (what == "ghost line") ghostLine(frame.ghostLine);
     else if (what == "banner") banner(*g);
     else if (what == "notice") notice(frame.notice);
     else if (what == "touch controls") touchControls(*frame.touch);

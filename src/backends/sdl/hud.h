@@ -7,6 +7,8 @@
 //              marker (GuidanceKit's target), so a stop is seen from afar
 //   guidance   top right, below where scenes put their clocks: an arrow turned toward the
 //              next marker as the player's vehicle faces, its label and distance
+//   ghost      under it in the jeep game: the time against the best run at the checkpoint
+//              passed last ("-1.4 s"), for a few seconds
 //   banner     the arrival or departure text of a stop, across the lower middle
 //   notice     a short line over everything of the scene (a link that did not open)
 //   hint       a line along the bottom (how to get back to the title), or the demo's banner,
@@ -42,6 +44,7 @@ struct HudFrame {
   const Part* hovered = nullptr;          ///< the button under the pointer
   const Part* held = nullptr;             ///< the button pressed by it
   std::vector<UiRect> keepClear{};        ///< the scene's buttons, reference pixels (frame_layers.h)
+  std::string ghostLine{};                ///< the ghost's checkpoint line; empty: none
   std::string hint{};                     ///< empty: none
   std::string notice{};                   ///< empty: none
   bool demo = false;
@@ -66,6 +69,7 @@ class Hud {
   void beacon(const GuidanceKit& g, Vec3 at);
   void arrowPanel(const GuidanceKit& g);
   void banner(const GuidanceKit& g);
+  void ghostLine(std::string_view text);
   void touchControls(const InputBridge& input);
   /// A line of text on a plate where it covers none of `clear`; nothing where it cannot.
   void clearLine(std::string_view text, float pixels, Color color, const std::vector<UiRect>& clear);

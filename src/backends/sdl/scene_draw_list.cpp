@@ -57,6 +57,7 @@ void SceneDrawList::sceneStarted(Scene& scene) {
 }
 
 void SceneDrawList::sceneEnding(Scene&) {
+  ghost_.reset();
   renderers_.clear();
   groundBoxes_.clear();
   heightFields_.clear();
@@ -65,6 +66,12 @@ void SceneDrawList::sceneEnding(Scene&) {
   uiParts_.clear();
   nodeObjects_.clear();
   nodeParents_.clear();
+}
+
+bool SceneDrawList::under(int32_t node, const SceneObject& of) const {
+  for (; node >= 0; node = nodeParents_[size_t(node)])
+    if (nodeObjects_[size_t(node)] == &of) return true;
+  return false;
 }
 
 void SceneDrawList::worldPoses(std::vector<Pose>& out) const {

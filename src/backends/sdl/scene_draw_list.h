@@ -7,6 +7,7 @@
 // parts and their ancestors, parents before children. worldPoses() walks that table once
 // a frame, so every object's world pose costs one step from its parent's.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/kit.h"
@@ -28,6 +29,14 @@ namespace terminus::sdl {
 struct Pose {
   Vec3 position;
   Quat rotation;
+};
+
+/// A see-through copy of an object's look (its Renderers and those of its children) at
+/// another pose: the jeep game's ghost. Drawn only: it is no part of the scene.
+struct GhostDraw {
+  const SceneObject* of = nullptr;
+  Pose pose{};
+  float alpha = 0.35f;
 };
 
 /// A drawn part and the node of its object.
@@ -53,6 +62,11 @@ class SceneDrawList : public Kit {
   const std::vector<Drawn<Sprite>>& worldSprites() const { return worldSprites_; }
   /// TextLabel, UiButton and UI Sprite parts in scene order (later ones draw on top).
   const std::vector<Part*>& uiParts() const { return uiParts_; }
+  /// The ghost to draw this frame, or none (set by the window before each frame's draw).
+  void setGhost(std::optional<GhostDraw> ghost) { ghost_ = ghost; }
+  const std::optional<GhostDraw>& ghost() const { return ghost_; }
+  /// Whether `node`'s object is `of` or under it.
+  bool under(int32_t node, const SceneObject& of) const;
   /// Bumped at every scene start: caches keyed by parts of the old scene must go.
   uint64_t sceneSerial() const { return sceneSerial_; }
 
@@ -75,6 +89,7 @@ class SceneDrawList : public Kit {
   std::vector<int32_t> nodeParents_;  // -1 for a root
   std::vector<int32_t> nodeByOrder_;  // SceneObject::order() -> node, -1 for none
   uint64_t sceneSerial_ = 0;
+  std::optional<GhostDraw> ghost_;
 };
 
 }  // namespace terminus::sdl

@@ -447,6 +447,8 @@ SceneRenderer::Sky SceneRenderer::skyOf(const Scene& scene, float farClip) const
 }
 
 void SceneRenderer::gather(const SceneDrawList& list, bool lightsOn) {
+  const GhostDraw* ghost = list.ghost() && list.ghost()->of ? &*list.ghost() : nullptr;
+  const Pose ghostOf = ghost ? Pose{ghost->of->position(), ghost->of->rotation()} : Pose{};
   for (const auto& [r, node] : list.renderers()) {
     if (!r->activeAndEnabled()) continue;
     const Pose& pose = poses_[size_t(node)];
@@ -464,6 +466,17 @@ void SceneRenderer::gather(const SceneDrawList& list, bool lightsOn) {
     }
     batches_.add(mesh, makeInstance(pose, scale, color), pose.position, radius,
                  shape != Shape::Plane && radius < kShadowDistance);
+    // The ghost: the same part where the ghost is, see-through (the blended pass) and casting
+    // no shadow. Its pose is the part's pose relative to the object, put on the ghost's.
+    if (ghost && list.under(node, *ghost->of)) {
+      const Quat back = ghostOf.rotation.conjugate();
+      const Pose at{ghost->pose.position + ghost->pose.rotation * (back * (pose.position - ghostOf.position)),
+                    ghost->pose.rotation * (back * pose.rotation)};
+      if (!isFinite(at.position)) continue;
+      Color c = r->drawColor();
+      c.a *= std::clamp(ghost->alpha, 0.0f, 0.99f);
+      batches_.add(mesh, makeInstance(at, scale, c), at.position, radius, false);
+    }
   }
   for (const auto& [b, node] : list.groundBoxes()) {
     if (!b->activeAndEnabled()) continue;

@@ -23,6 +23,7 @@
 #include "engine/kits/camera_kit.h"
 #include "engine/kits/guidance_kit.h"
 #include "engine/kits/particle_kit.h"
+#include "engine/replay/ghost_kit.h"
 #include "engine/scene_paths.h"
 #include "engine/sound_kit.h"
 #include "platform/camera.h"
@@ -156,6 +157,11 @@ void WindowedGame::render(bool focusPaused) {
   window_->drawableSize(w, h);
   if (Scene* scene = engine_.scene()) {
     const Camera* camera = cameraKit_ ? cameraKit_->activeCamera() : CameraKit::activeCameraIn(*scene);
+    const replay::GhostKit* ghosts = options_.ghosts;
+    std::optional<GhostDraw> ghost;
+    if (auto at = ghosts ? ghosts->ghostPose() : std::nullopt)
+      ghost = GhostDraw{.of = ghosts->player(), .pose = {at->position, at->rotation}};
+    drawList_.setGhost(ghost);
     renderer_->draw(*scene, camera, drawList_, w, h);
     overlay_->layout(drawList_, w, h);
     const bool driving = guidance_ && guidance_->player();
@@ -167,6 +173,7 @@ void WindowedGame::render(bool focusPaused) {
                  .hovered = input_->hoveredButton(),
                  .held = input_->heldButton(),
                  .keepClear = buttonPlaces(drawList_.uiParts()),
+                 .ghostLine = ghosts ? ghosts->hudLine().value_or("") : std::string(),
                  .notice = noticeLeft_ > 0 ? notice_ : std::string(),
                  .demo = bool(attractStep_),
                  .focusPaused = focusPaused};

@@ -37,6 +37,9 @@ class GuidanceKit;
 class ParticleKit;
 class Host;
 class SoundKit;
+namespace replay {
+class GhostKit;
+}
 }  // namespace terminus
 
 namespace terminus::sdl {
@@ -58,6 +61,7 @@ struct GameWindowOptions {
   bool fullscreen = false;
   bool touch = false;                ///< the touch controls from the start, not only once touched
   FlowScenes* flows = nullptr;       ///< the flows, for Escape's way back to the title; null: Escape quits
+  const replay::GhostKit* ghosts = nullptr;  ///< the jeep game's race: its ghost and HUD line; null: none
 };
 
 class WindowedGame {

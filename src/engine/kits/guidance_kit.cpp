@@ -75,6 +75,7 @@ void GuidanceKit::sceneEnding(Scene&) {
   bannerText_.clear();
   bannerLabel_.clear();
   events_.clear();
+  passedCount_ = 0;
 }
 
 std::vector<GuideEvent> GuidanceKit::takeEvents() { return std::exchange(events_, {}); }
@@ -103,7 +104,10 @@ void GuidanceKit::updateStops(double now) {
   for (Tracked& t : markers_) {
     const bool active = t.marker->activeAndEnabled();
     if (t.wasActive && !active) {
-      if (lastPassed_) events_.push_back({GuideEvent::Kind::Passed, labelOf(*lastPassed_), 0});
+      if (lastPassed_) {
+        events_.push_back({GuideEvent::Kind::Passed, labelOf(*lastPassed_), 0});
+        ++passedCount_;
+      }
       lastPassed_ = t.marker;
       passedAt_ = now;
     }
@@ -132,6 +136,7 @@ void GuidanceKit::updateStops(double now) {
   held_ = held;
   if (lastPassed_ && now - passedAt_ > kPassedWindow) {
     events_.push_back({GuideEvent::Kind::Passed, labelOf(*lastPassed_), 0});
+    ++passedCount_;
     lastPassed_ = nullptr;
   }
 

@@ -86,6 +86,9 @@ class GuidanceKit : public Kit {
   const std::string& bannerText() const { return bannerText_; }
   const std::string& bannerLabel() const { return bannerLabel_; }
 
+  /// Checkpoints passed since the scene started (the Passed events, whether taken or not).
+  size_t passedCount() const { return passedCount_; }
+
   /// Events since the last call, oldest first.
   std::vector<GuideEvent> takeEvents();
 
@@ -101,6 +104,7 @@ class GuidanceKit : public Kit {
   void updateStops(double now);
   std::string labelOf(const GuideMarker& m) const;
 
+  size_t passedCount_ = 0;
   std::vector<Tracked> markers_;
   std::vector<SceneObject*> bodies_;  // objects carrying a RigidBody, in scene order
   SceneObject* player_ = nullptr;

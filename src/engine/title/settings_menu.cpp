@@ -41,6 +41,7 @@ void SettingsMenu::onFrame() {
   show(effectsText, "Effects " + percent(s.effectsVolume));
   show(fullscreenText, s.fullscreen ? "Fullscreen: on" : "Fullscreen: off");
   show(windowText, "Window " + std::to_string(s.width) + " x " + std::to_string(s.height));
+  show(ghostText, s.ghost ? "Jeep ghost: on" : "Jeep ghost: off");
   const std::string file = live->file().empty() ? "kept for this run only" : live->file().string();
   const std::string saves = live->saveFolder().empty() ? "kept for this run only" : live->saveFolder().string();
   show(pathsText, "Settings file: " + file + "\nSaved progress: " + saves);
@@ -68,6 +69,10 @@ void SettingsMenu::Quieter(std::string which) { step(which, -kVolumeStep); }
 
 void SettingsMenu::ToggleFullscreen() {
   if (Settings* live = settings()) live->change([](PlayerSettings& s) { s.fullscreen = !s.fullscreen; });
+}
+
+void SettingsMenu::ToggleGhost() {
+  if (Settings* live = settings()) live->change([](PlayerSettings& s) { s.ghost = !s.ghost; });
 }
 
 void SettingsMenu::NextSize() {

@@ -6,6 +6,7 @@
 //   Louder / Quieter("master" | "music" | "effects")   10% a press
 //   ToggleFullscreen, NextSize                          the window (applied by the backend); the
 //                                                       sizes offered are those the desktop fits
+//   ToggleGhost                                         the jeep game's ghost on or off
 //   Rebind("throttle" | ...)                            the next key pressed is the action's
 //   ResetKeys                                           every action back to its default key
 #include <string>
@@ -20,7 +21,7 @@ class Settings;
 class SettingsMenu : public SceneScript {
  public:
   PartRef<TextLabel> masterText, musicText, effectsText;
-  PartRef<TextLabel> fullscreenText, windowText;
+  PartRef<TextLabel> fullscreenText, windowText, ghostText;
   PartRef<TextLabel> pathsText;
   /// One per action, in the settings screen's order (engine/settings.h, kActions).
   Array<PartRef<TextLabel>> keyTexts;
@@ -33,6 +34,7 @@ class SettingsMenu : public SceneScript {
   void Quieter(std::string which);
   void ToggleFullscreen();
   void NextSize();
+  void ToggleGhost();
   void Rebind(std::string action);
   void ResetKeys();
 
