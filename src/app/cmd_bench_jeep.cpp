@@ -3,7 +3,10 @@
 // loaded N times (10 by default; the first load in the process is reported on its own),
 // then each level in turn is set up as the level selection sets it up (level number,
 // vehicle), loaded by its name "First", and driven by the chosen jeep's autopilot on the
-// fixed 1/60 s clock until its complete panel shows. Prints the load times, each level's
+// fixed 1/60 s clock until its complete panel shows. The levels load as the game loads
+// them, through a scene cache: one of the benchmark's own, in a temporary folder that
+// starts empty (never the player's cache), so the first level builds the scene from its
+// files and writes its image and every later level builds it from that image. Prints the load times, each level's
 // game seconds and wall time, the whole run's game seconds per wall second and the peak
 // memory of the process; exits 1 when a level does not end on its complete panel (a fail
 // or time-over panel, a content fault, or more than kLimit of game time). Figures are in
@@ -11,9 +14,12 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +27,7 @@
 #include "engine/build_table.h"
 #include "engine/frame_loop.h"
 #include "engine/host.h"
+#include "engine/scene_cache.h"
 #include "engine/scene_loader.h"
 #include "game/register_game.h"
 #include "platform/autopilot.h"
@@ -110,6 +117,21 @@ int runBenchJeep(const Options& o, int loads) {
   report("wall per load", wallMs);
 
   // -- the twelve levels --------------------------------------------------------------
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "terminus-bench-jeep-XXXXXX").string();
+  if (ec || !mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "bench-jeep: cannot make a folder for the scene cache\n");
+    return kCheckFailed;
+  }
+  struct RemoveFolder {
+    std::filesystem::path path;
+    ~RemoveFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removeCache{pattern};
+  SceneCache cache{std::filesystem::path(pattern)};
+  engine.setSceneCache(&cache);
   FrameLoop frames(engine);
   double gameTotal = 0, wallTotal = 0;
   uint64_t frameTotal = 0;
@@ -149,6 +171,7 @@ int runBenchJeep(const Options& o, int loads) {
     frameTotal += frames.frames() - before;
   }
   engine.shutdown();
+  engine.setSceneCache(nullptr);
   std::printf("  all twelve: %.1f game s in %.2f s wall (%llu frames): %.0f game seconds per wall second\n",
               gameTotal, wallTotal, static_cast<unsigned long long>(frameTotal), gameTotal / wallTotal);
   std::printf("  peak memory: %.1f MiB\n", peakMebibytes());

@@ -11,8 +11,19 @@ Quat Quat::axisAngle(Vec3 axis, float degrees) {
   return {std::cos(half), a.x * s, a.y * s, a.z * s};
 }
 
+// axisAngle about one of the unit axes (already of length one), giving the same bits: a
+// turn of zero degrees skips the sine and cosine, whose values there are exact (sin of a
+// signed zero is that zero, its cosine one). A spinner turns about one axis every frame.
+static Quat aboutUnitAxis(Vec3 a, float degrees) {
+  float half = degrees * kDegToRad * 0.5f;
+  float s = half == 0 ? half : std::sin(half);
+  float c = half == 0 ? 1.0f : std::cos(half);
+  return {c, a.x * s, a.y * s, a.z * s};
+}
+
 Quat Quat::fromEuler(Vec3 deg) {
-  return axisAngle(Vec3::up(), deg.y) * axisAngle(Vec3::right(), deg.x) * axisAngle(Vec3::forward(), deg.z);
+  return aboutUnitAxis(Vec3::up(), deg.y) * aboutUnitAxis(Vec3::right(), deg.x) *
+         aboutUnitAxis(Vec3::forward(), deg.z);
 }
 
 Vec3 Quat::rotate(Vec3 v) const {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "platform/math.h"
 
 using namespace terminus;
@@ -27,4 +30,22 @@ TEST(Math, YawTurnsForwardToTheRight) {
   expectNear(Quat::fromEuler({0, 90, 0}) * Vec3::forward(), Vec3::right());
   expectNear(Quat::fromEuler({0, 90, 0}).euler(), {0, 90, 0});
   expectNear(Quat::lookRotation({1, 0, 0}) * Vec3::forward(), {1, 0, 0});
+}
+
+// fromEuler is yaw, then pitch, then roll about the unit axes, to the bit: replays and
+// spinners rely on a turn giving what the three axis-angle turns give, zero turns (of
+// either sign) included.
+TEST(Math, EulerIsTheThreeAxisTurnsExactly) {
+  const Vec3 cases[] = {{0, 0, 0},     {-0.0f, 0, -0.0f}, {0, 2.5f, 0},    {0, -0.0f, 7},     {1e-30f, 0, 0},
+                        {-3, 0, 0},    {30, 45, 10},      {350, -270, 5},  {0.001f, 180, -90}, {0, 0, -123.4f}};
+  for (Vec3 e : cases) {
+    SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z);
+    Quat want = Quat::axisAngle(Vec3::up(), e.y) * Quat::axisAngle(Vec3::right(), e.x) *
+                Quat::axisAngle(Vec3::forward(), e.z);
+    Quat got = Quat::fromEuler(e);
+    for (auto [g, w] : {std::pair{got.w, want.w}, {got.x, want.x}, {got.y, want.y}, {got.z, want.z}}) {
+      EXPECT_EQ(g, w);
+      EXPECT_EQ(std::signbit(g), std::signbit(w));
+    }
+  }
 }

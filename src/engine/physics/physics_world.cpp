@@ -583,6 +583,9 @@ bool PhysicsWorld::refreshShape(ShapeRec& s) {
         auto shape = std::make_unique<btHeightfieldTerrainShape>(s.grid->columns, s.grid->rows, s.grid->samples.data(),
                                                                   s.grid->lowest, s.grid->highest, 1, false);
         shape->setLocalScaling(btVector3(s.grid->cell, 1, s.grid->cell));
+        // The heights' range per two by two cells: a ray (a wheel, a camera's sight line)
+        // passes over the chunks it stays above without testing their triangles.
+        shape->buildAccelerator(2);
         s.shape = std::move(shape);
       }
       s.world = worldHeights(pose.getOrigin(), axes, *s.grid);

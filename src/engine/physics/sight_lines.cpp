@@ -100,6 +100,17 @@ struct StaticRay : btCollisionWorld::ClosestRayResultCallback {
   const SceneObject* ignore;
 };
 
+/// A StaticRay that asks only whether anything is met: the first hit ends the test (a
+/// closest fraction of 0 stops Bullet going on to the triangles and objects left).
+struct AnyStaticRay : StaticRay {
+  using StaticRay::StaticRay;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    StaticRay::addSingleResult(result, normalInWorldSpace);
+    m_closestHitFraction = 0;
+    return 0;
+  }
+};
+
 }  // namespace
 
 std::string SightHit::describe() const {
@@ -230,7 +241,7 @@ bool SightLines::meetsGround(Vec3 from, Vec3 to) const {
   const PhysicsWorld* world = physics_ ? physics_->world() : nullptr;
   if (!world || !isFinite(from) || !isFinite(to)) return false;
   btVector3 a = toBt(from), b = toBt(to);
-  StaticRay ray(*world, a, b, physics::kGroupGround, nullptr);
+  AnyStaticRay ray(*world, a, b, physics::kGroupGround, nullptr);
   world->dynamics().rayTest(a, b, ray);
   return ray.hasHit();
 }
