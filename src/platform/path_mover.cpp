@@ -177,6 +177,9 @@ void PathMover::advance(double seconds) {
 
 float PathMover::distanceAlong() const {
   if (!runPath_ || phase_ == Phase::Idle || phase_ == Phase::Approach || waypointCount() < 2) return 0;
+  // Forward, the legs behind are the path's own kept sum (the same legs added in the same
+  // order); backward they run the other way round the path.
+  if (!reverse_ && leg_ < waypointCount()) return runPath_->alongTo(leg_) + along_;
   float total = 0;
   for (int j = 0; j < leg_; ++j) total += distance(travelPoint(j), travelPoint(j + 1));
   return total + along_;

@@ -65,6 +65,12 @@ float WaypointPath::length(bool closed) const {
   return closed ? open + legs_[size_t(n - 1)] : open;
 }
 
+float WaypointPath::alongTo(int i) const {
+  if (i <= 0 || i >= count()) return 0;
+  measure();
+  return from0_[size_t(i)];
+}
+
 Vec3 WaypointPath::pointAt(float metres, bool closed) const {
   int n = count();
   if (n == 0) return object().position();

@@ -35,6 +35,9 @@ class WaypointPath : public Part {
   /// World point `metres` along the path from waypoint 0, clamped to the path's ends (on a
   /// closed path it wraps round). A path without waypoints gives its object's position.
   Vec3 pointAt(float metres, bool closed = false) const;
+  /// Metres along the open path from waypoint 0 to waypoint i (0 <= i < count()): the legs
+  /// before it summed in order, from the kept measure.
+  float alongTo(int i) const;
 
  private:
   /// Makes the kept measure again if a waypoint may have moved since it was made.
