@@ -109,7 +109,9 @@ void SceneObject::setPoseFromPhysics(Vec3 p, Quat q) {
   ++poseVersion_;
 }
 
-void SceneObject::turn(Vec3 eulerDegrees) { setRotation(rotation() * Quat::fromEuler(eulerDegrees)); }
+// About its own axes: world = parent * local, so turning the world rotation on its right is
+// turning the local one, without walking up to the parent's rotation and back.
+void SceneObject::turn(Vec3 eulerDegrees) { setLocalRotation(localRotation_ * Quat::fromEuler(eulerDegrees)); }
 
 void SceneObject::orbit(Vec3 point, Vec3 axis, float degrees) {
   Quat q = Quat::axisAngle(axis, degrees);
