@@ -4,6 +4,8 @@
 // (tests/unit/camera_view_check.h).
 #include <gtest/gtest.h>
 
+#include "sanitized_build.h"
+
 #include "camera_view_check.h"
 #include "platform/box_collider.h"
 #include "platform/chase_camera.h"
@@ -24,18 +26,6 @@ struct Driver {
 const Driver kDrivers[] = {{"autopilot", autopilotDriver, 300}, {"guide", guideDriver, 600}};
 void PrintTo(const Driver& d, std::ostream* os) { *os << d.name; }
 
-// The sanitized build is several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 class CameraViews : public ::testing::TestWithParam<std::tuple<Driver, LevelRun>> {};
 

@@ -10,21 +10,10 @@
 #include "engine/host.h"
 #include "engine/scene_loader.h"
 #include "game/register_game.h"
+#include "sanitized_build.h"
 
 namespace terminus::test {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // freed memory waits in the sanitizer's quarantine
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 /// Resident memory of this process, bytes.
 long residentBytes() {

@@ -576,12 +576,12 @@ void SceneRenderer::skyPass(const Sky& sky, const SceneObject& eye, float fov, f
   gl_.depthMask(GL_TRUE);
 }
 
-void SceneRenderer::spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& sky) {
-  if (sprites_.empty()) return;
-  spriteInstances_.clear();
-  for (const SpriteDraw& s : sprites_) spriteInstances_.push_back(s.instance);
+// Quads facing the camera (sprites, particles): their instances uploaded, the sprite program
+// with the view and the haze, blended over the scene without writing depth.
+void SceneRenderer::beginQuads(const std::vector<Instance>& instances, const Mat4& viewProjection, Vec3 eye,
+                               const Sky& sky) {
   gl_.bindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo_);
-  gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteInstances_.size() * sizeof(Instance)), spriteInstances_.data(),
+  gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(),
                  GL_STREAM_DRAW);
   gl_.useProgram(sprite_);
   gl_.uniformMatrix4fv(spriteU_.viewProjection, 1, GL_FALSE, viewProjection.m);
@@ -593,6 +593,13 @@ void SceneRenderer::spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& 
   gl_.enable(GL_BLEND);
   gl_.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl_.depthMask(GL_FALSE);
+}
+
+void SceneRenderer::spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& sky) {
+  if (sprites_.empty()) return;
+  spriteInstances_.clear();
+  for (const SpriteDraw& s : sprites_) spriteInstances_.push_back(s.instance);
+  beginQuads(spriteInstances_, viewProjection, eye, sky);
   // Farthest first; neighbours showing the same image share a draw.
   for (size_t i = 0; i < sprites_.size();) {
     size_t j = i + 1;
@@ -625,20 +632,8 @@ void SceneRenderer::particlePass(const Mat4& viewProjection, Vec3 eye, Quat eyeT
   particleUpload_.clear();
   for (const auto& list : particleInstances_) particleUpload_.insert(particleUpload_.end(), list.begin(), list.end());
   if (particleUpload_.empty()) return;
-  gl_.bindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo_);
-  gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleUpload_.size() * sizeof(Instance)), particleUpload_.data(),
-                 GL_STREAM_DRAW);
-  gl_.useProgram(sprite_);
-  gl_.uniformMatrix4fv(spriteU_.viewProjection, 1, GL_FALSE, viewProjection.m);
-  gl_.uniform3f(spriteU_.eye, eye.x, eye.y, eye.z);
-  gl_.uniform3f(spriteU_.fogColor, sky.horizon.r, sky.horizon.g, sky.horizon.b);
-  gl_.uniform1f(spriteU_.fogDensity, sky.fogDensity);
-  gl_.uniform1i(spriteU_.texture, 0);
-  gl_.activeTexture(GL_TEXTURE0);
+  beginQuads(particleUpload_, viewProjection, eye, sky);
   gl_.bindTexture(GL_TEXTURE_2D, white_);
-  gl_.enable(GL_BLEND);
-  gl_.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.depthMask(GL_FALSE);
   uint32_t first = 0;
   for (const auto& list : particleInstances_) {
     if (list.empty()) continue;

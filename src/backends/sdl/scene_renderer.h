@@ -112,6 +112,7 @@ class SceneRenderer {
   void pointInstances(GLuint vao, uint32_t first);
   void drawRanges(const std::vector<DrawRange>& ranges, bool cullBackFaces);
   void skyPass(const Sky& sky, const SceneObject& eye, float fov, float aspect);
+  void beginQuads(const std::vector<Instance>& instances, const Mat4& viewProjection, Vec3 eye, const Sky& sky);
   void spritePass(const Mat4& viewProjection, Vec3 eye, const Sky& sky);
   void particlePass(const Mat4& viewProjection, Vec3 eye, Quat eyeTurn, const Sky& sky, const Frustum& view);
 
