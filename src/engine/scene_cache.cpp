@@ -27,7 +27,7 @@ namespace {
 // the program key, the content folder, the scene, the sources and the image.
 constexpr char kMagic[8] = {'T', 'R', 'M', 'S', 'C', 'E', 'N', 'E'};
 // Change with any change to what an image holds or how it is read (scene_image.h).
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr std::size_t kHeadBytes = sizeof kMagic + 4 + 8;
 // Images of the largest scenes the loader accepts are a few tens of MiB.
 constexpr std::uintmax_t kMostImageBytes = 256u << 20;
@@ -88,55 +88,6 @@ std::string hex64(uint64_t v) {
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(v));
   return out;
 }
-
-class Writer {
- public:
-  void u32(uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-  void u64(uint64_t v) { out.append(reinterpret_cast<const char*>(&v), 8); }
-  void text(std::string_view s) {
-    u64(s.size());
-    out.append(s);
-  }
-  std::string out;
-};
-
-class Reader {
- public:
-  explicit Reader(std::string_view s) : rest_(s) {}
-  bool ok() const { return ok_; }
-  uint32_t u32() {
-    uint32_t v = 0;
-    take(&v, 4);
-    return v;
-  }
-  uint64_t u64() {
-    uint64_t v = 0;
-    take(&v, 8);
-    return v;
-  }
-  std::string_view text() {
-    uint64_t n = u64();
-    if (!ok_ || n > rest_.size()) {
-      ok_ = false;
-      return {};
-    }
-    std::string_view s = rest_.substr(0, n);
-    rest_.remove_prefix(n);
-    return s;
-  }
-
- private:
-  void take(void* p, std::size_t n) {
-    if (!ok_ || rest_.size() < n) {
-      ok_ = false;
-      return;
-    }
-    std::memcpy(p, rest_.data(), n);
-    rest_.remove_prefix(n);
-  }
-  std::string_view rest_;
-  bool ok_ = true;
-};
 
 std::optional<std::string> readImageFile(const fs::path& file) {
   std::error_code ec;
@@ -244,7 +195,7 @@ std::unique_ptr<Scene> SceneCache::load(Engine& engine, const fs::path& root, co
   std::string_view body = std::string_view(*bytes).substr(kHeadBytes);
   if (contentHash(body) != checksum) return nullptr;
 
-  Reader in(body);
+  scene::ImageReader in(body);
   std::string_view program = in.text(), folder = in.text(), scene = in.text();
   if (!in.ok()) return nullptr;
   if (program != programKey(engine.registry()) || folder != folderKey(root).string() || scene != relative) {
@@ -283,7 +234,7 @@ std::unique_ptr<Scene> SceneCache::load(Engine& engine, const fs::path& root, co
 
 void SceneCache::store(const Registry& registry, const fs::path& root, const std::string& relative,
                        const std::map<std::string, SourceStamp>& sources, const std::string& image) {
-  Writer body;
+  scene::ImageWriter body;
   body.text(programKey(registry));
   body.text(folderKey(root).string());
   body.text(relative);
@@ -294,10 +245,10 @@ void SceneCache::store(const Registry& registry, const fs::path& root, const std
     body.u64(stamp.hash);
   }
   body.text(image);
-  Writer head;
-  head.out.append(kMagic, sizeof kMagic);
+  scene::ImageWriter head;
+  head.append({kMagic, sizeof kMagic});
   head.u32(kFormatVersion);
-  head.u64(contentHash(body.out));
+  head.u64(contentHash(body.bytes()));
 
   // A temporary file renamed over the old image: a reader sees the old image or the new
   // one, never half of one, however many games write at once.
@@ -308,7 +259,7 @@ void SceneCache::store(const Registry& registry, const fs::path& root, const std
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return;
   bool ok = true;
-  for (const std::string* part : {&head.out, &body.out}) {
+  for (const std::string* part : {&head.bytes(), &body.bytes()}) {
     const char* at = part->data();
     std::size_t left = part->size();
     while (ok && left > 0) {

@@ -36,6 +36,7 @@ class ImageWriter {
  public:
   void u8(uint8_t v) { out_.push_back(char(v)); }
   void u32(uint32_t v) { raw(&v, 4); }
+  void u64(uint64_t v) { raw(&v, 8); }
   void i32(int32_t v) { raw(&v, 4); }
   void f32(float v) { raw(&v, 4); }
   void f64(double v) { raw(&v, 8); }
@@ -48,11 +49,94 @@ class ImageWriter {
     u32(uint32_t(s.size()));
     out_.append(s);
   }
+  /// Bytes as they stand (a file's magic).
+  void append(std::string_view s) { out_.append(s); }
   const std::string& bytes() const { return out_; }
 
  private:
   void raw(const void* p, std::size_t n) { out_.append(static_cast<const char*>(p), n); }
   std::string out_;
+};
+
+// Reads what an ImageWriter wrote; any read past its end marks it bad and gives zeros from then on, so a
+// malformed image ends in one check at the end of each stage, not a crash.
+class ImageReader {
+ public:
+  explicit ImageReader(std::string_view bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+  bool ok() const { return ok_; }
+  bool atEnd() const { return at_ == end_; }
+  void fail() { ok_ = false; }
+
+  uint8_t u8() {
+    uint8_t v = 0;
+    raw(&v, 1);
+    return v;
+  }
+  uint32_t u32() {
+    uint32_t v = 0;
+    raw(&v, 4);
+    return v;
+  }
+  uint64_t u64() {
+    uint64_t v = 0;
+    raw(&v, 8);
+    return v;
+  }
+  int32_t i32() {
+    int32_t v = 0;
+    raw(&v, 4);
+    return v;
+  }
+  float f32() {
+    float v = 0;
+    raw(&v, 4);
+    return v;
+  }
+  double f64() {
+    double v = 0;
+    raw(&v, 8);
+    return v;
+  }
+  Vec3 vec3() {
+    Vec3 v;
+    v.x = f32();
+    v.y = f32();
+    v.z = f32();
+    return v;
+  }
+  std::string_view text() {
+    uint32_t n = u32();
+    if (!ok_ || std::size_t(end_ - at_) < n) {
+      ok_ = false;
+      return {};
+    }
+    std::string_view s(at_, n);
+    at_ += n;
+    return s;
+  }
+  /// A count of things each at least `least` bytes long: never more than could be left.
+  uint32_t count(std::size_t least) {
+    uint32_t n = u32();
+    if (least > 0 && n > std::size_t(end_ - at_) / least) {
+      ok_ = false;
+      return 0;
+    }
+    return n;
+  }
+
+ private:
+  void raw(void* p, std::size_t n) {
+    if (!ok_ || std::size_t(end_ - at_) < n) {
+      ok_ = false;
+      return;
+    }
+    std::memcpy(p, at_, n);
+    at_ += n;
+  }
+  const char* at_;
+  const char* end_;
+  bool ok_ = true;
 };
 
 /// What the builder writes down as it goes: the objects with their parts' kinds, and the
