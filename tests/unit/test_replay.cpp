@@ -242,7 +242,7 @@ void driveAndReplayLevels(const std::string& build, int from, int to) {
                                         quoted((dir.path / "profile").string()) + contentArg(),
                                     dir.path);
       ASSERT_EQ(drive.exitCode, 0) << drive.out << drive.err;
-      RunResult replay = runTerminus("replay " + file + contentArg(), dir.path);
+      RunResult replay = runTerminus("replay --headless " + file + contentArg(), dir.path);
       EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
       EXPECT_NE(replay.out.find("600 frames recorded, 600 played"), std::string::npos) << replay.out;
     }
@@ -285,12 +285,12 @@ TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
     SCOPED_TRACE(c.name);
     const auto file = dir.path / (std::string(c.name) + ".rpl");
     ASSERT_TRUE(writeReplayFile(file, c.bytes, error));
-    RunResult r = runTerminus("replay " + quoted(file.string()) + contentArg(), dir.path);
+    RunResult r = runTerminus("replay --headless " + quoted(file.string()) + contentArg(), dir.path);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("checksum"), std::string::npos) << "nothing is played: " << r.out;
   }
-  RunResult missing = runTerminus("replay " + quoted((dir.path / "none.rpl").string()) + contentArg(), dir.path);
+  RunResult missing = runTerminus("replay --headless " + quoted((dir.path / "none.rpl").string()) + contentArg(), dir.path);
   EXPECT_EQ(missing.exitCode, 3);
 }
 
@@ -319,15 +319,15 @@ TEST(ReplayCommand, AFaultKeepsTheRunSoFarBesideTheLogAndUntilFaultStopsOnIt) {
   EXPECT_EQ(soFar->faultFrame, 2u);
   for (const auto& file : {kept, whole}) {
     SCOPED_TRACE(file.filename().string());
-    RunResult same = runTerminus("replay " + quoted(file.string()) + " --content " + fixture, dir.path);
+    RunResult same = runTerminus("replay --headless " + quoted(file.string()) + " --content " + fixture, dir.path);
     EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
-    RunResult until = runTerminus("replay " + quoted(file.string()) + " --until-fault --content " + fixture, dir.path);
+    RunResult until = runTerminus("replay --headless " + quoted(file.string()) + " --until-fault --content " + fixture, dir.path);
     EXPECT_EQ(until.exitCode, 0) << until.err;
     EXPECT_NE(until.out.find("first fault in frame 2: "), std::string::npos) << until.out;
     EXPECT_NE(until.out.find("has no path to drive"), std::string::npos) << until.out;
   }
   // A run without a fault: --until-fault says so and fails.
-  RunResult clean = runTerminus("replay " + quoted(TERMINUS_SOURCE_DIR "/tests/replays/jeep_level1_complete.rpl") +
+  RunResult clean = runTerminus("replay --headless " + quoted(TERMINUS_SOURCE_DIR "/tests/replays/jeep_level1_complete.rpl") +
                                     " --until-fault" + contentArg(),
                                 dir.path);
   EXPECT_EQ(clean.exitCode, 1);
