@@ -154,15 +154,23 @@ int runHeadless(const Options& o) {
   Engine& engine = session.host->engine();
   SceneLoader loader(engine, o.content);
   FlowScenes flows(loader, o.build);
-  auto recorder = o.record.empty() ? nullptr : startRecording(o, session);
-  if (recorder) keepFaultReplay(*recorder, session);
+  // --record: the run from the first scene's start (its level number set, its flow chosen).
+  bool saveFailed = false;
+  auto runs = o.record.empty() ? nullptr : keepRuns(o, session, flows, &saveFailed);
+  struct Detach {
+    Engine& engine;
+    replay::RunKeeper* kit;
+    ~Detach() {
+      if (kit) engine.removeKit(*kit);
+    }
+  } detach{engine, runs.get()};
+  if (runs) engine.addKit(*runs);
   if (!startFirstScene(o, engine, session.host->log(), loader, flows, false)) return kBadContent;
   HeadlessGame game(engine);
   game.play(uint64_t(o.frames > 0 ? o.frames : kDefaultHeadlessFrames));
-  const bool saved = !recorder || saveRecording(*recorder, session, o.record);
-  recorder.reset();
+  if (runs) runs->finish();
   engine.shutdown();
-  return saved ? kOk : kCheckFailed;
+  return saveFailed ? kCheckFailed : kOk;
 }
 
 int runWindowed(const Options& o) {
@@ -195,7 +203,7 @@ int runWindowed(const Options& o) {
   });
   engine.addKit(ghosts);
   // Every windowed run is recorded, a run per level (a fault keeps the run so far beside the log).
-  auto runs = keepWindowRuns(o, session, flows);
+  auto runs = keepRuns(o, session, flows);
   engine.addKit(*runs);
   // The kits go before the engine does, on every way out (the engine's end reaches its kits).
   struct Detach {

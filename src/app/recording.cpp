@@ -20,12 +20,6 @@ replay::ReplayStart runStart(const Options& o, Session& session) {
   return start;
 }
 
-std::unique_ptr<replay::Recorder> startRecording(const Options& o, Session& session) {
-  SqlitePrefsStore* store = session.store;
-  return std::make_unique<replay::Recorder>(session.host->engine(), runStart(o, session),
-                                            [store] { return store->all(); });
-}
-
 bool saveRecording(replay::Recorder& recorder, Session& session, const std::filesystem::path& file) {
   std::string error;
   const std::string bytes = replay::encode(recorder.finish(session.host->prefs()));
@@ -67,7 +61,7 @@ std::string runName(Engine& engine, Scene& scene, const std::string& flow) {
   return name;
 }
 
-std::unique_ptr<replay::RunKeeper> keepWindowRuns(const Options& o, Session& session, const FlowScenes& flows) {
+std::unique_ptr<replay::RunKeeper> keepRuns(const Options& o, Session& session, const FlowScenes& flows, bool* failed) {
   Engine& engine = session.host->engine();
   SqlitePrefsStore* store = session.store;
   Session* s = &session;
@@ -85,13 +79,18 @@ std::unique_ptr<replay::RunKeeper> keepWindowRuns(const Options& o, Session& ses
         return start;
       },
       .nameOf = [&engine, &flows](Scene& sc) { return runName(engine, sc, flows.flow()); },
-      .ended = [s, record](const replay::Replay& run, const std::string& name) {
+      .ended = [s, record, failed](const replay::Replay& run, const std::string& name) {
         Logger& log = s->host->log();
         const std::string bytes = replay::encode(run);
         std::string error;
         if (!record.empty()) {
-          if (replay::writeReplayFile(record, bytes, error)) log.info("REPLAY", "recorded " + std::to_string(run.frames.size()) + " frames to " + record.string());
-          else log.error("REPLAY", error);
+          if (replay::writeReplayFile(record, bytes, error)) {
+            log.info("REPLAY", "recorded " + std::to_string(run.frames.size()) + " frames to " + record.string() + " (" +
+                                   std::to_string(bytes.size()) + " bytes)");
+          } else {
+            log.error("REPLAY", error);
+            if (failed) *failed = true;
+          }
           return;
         }
         if (name.empty()) return;

@@ -14,8 +14,6 @@ namespace terminus::app {
 /// The start of this run as a replay keeps it: the content's hash, the program, the flow
 /// and first scene the options ask for, the saved keys and shared values now.
 replay::ReplayStart runStart(const Options& o, Session& session);
-/// A Recorder on the session's engine, to make before the first scene loads.
-std::unique_ptr<replay::Recorder> startRecording(const Options& o, Session& session);
 /// Writes what was recorded to `file`; false, and the reason logged, on failure.
 bool saveRecording(replay::Recorder& recorder, Session& session, const std::filesystem::path& file);
 
@@ -28,9 +26,12 @@ inline constexpr const char* kFaultReplay = "terminus-fault.rpl";
 inline constexpr const char* kRunsFolder = "replays";
 inline constexpr size_t kKeptRuns = 20;
 void keepFaultReplay(replay::Recorder& recorder, Session& session);
-/// The window's keeper of runs (engine/replay/run_keeper.h), to add to the engine as a kit
-/// before the first scene loads; `flows` says which flow a scene is in.
-std::unique_ptr<replay::RunKeeper> keepWindowRuns(const Options& o, Session& session, const FlowScenes& flows);
+/// The keeper of runs (engine/replay/run_keeper.h), to add to the engine as a kit before
+/// the first scene loads; `flows` says which flow a scene is in. With --record (headless
+/// too) one run from the first scene on goes to that file; `failed`, when given, is set
+/// when it could not be written.
+std::unique_ptr<replay::RunKeeper> keepRuns(const Options& o, Session& session, const FlowScenes& flows,
+                                            bool* failed = nullptr);
 /// The name a run in `scene` is kept by in replays/, "" for none.
 std::string runName(Engine& engine, Scene& scene, const std::string& flow);
 

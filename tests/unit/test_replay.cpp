@@ -259,6 +259,23 @@ TEST(ReplayCommand, EveryCityBusLevelDrivenByKeysReplaysToTheSameState) { driveA
 TEST(ReplayCommand, EveryCountryBusLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayLevels("bus", 11, 20); }
 TEST(ReplayCommand, EveryJeepLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayLevels("jeep", 1, 12); }
 
+// A recorded game starts where its first scene does: a level opened by --level is
+// replayed as that level (its number set before its scene woke), not as its flow's menu.
+TEST(ReplayCommand, ARecordedGameReplaysFromTheSceneItStartedIn) {
+  const char* starts[] = {"--build jeep --level 3", "--build bus --level 2", "--build bus"};
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    TempFolder dir;
+    const std::string file = quoted((dir.path / "run.rpl").string());
+    RunResult run = runTerminus(std::string("--headless ") + start + " --frames 150 --record " + file + " --profile " +
+                                    quoted((dir.path / "profile").string()) + contentArg(),
+                                dir.path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    RunResult replay = runTerminus("replay --headless " + file + contentArg(), dir.path);
+    EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+  }
+}
+
 TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
   TempFolder dir;
   const auto good = dir.path / "good.rpl";
