@@ -35,6 +35,10 @@ replay::StoreEntries entries(const MemoryPrefsStore& store) { return {store.valu
 }  // namespace
 
 int runReplay(const Options& o, const ReplayOptions& r) {
+  if ((r.headless || r.untilFault) && !o.screenshot.empty()) {
+    std::fprintf(stderr, "terminus: replay: --screenshot needs the window; leave out --headless and --until-fault\n");
+    return kUsage;
+  }
   std::string error;
   auto bytes = replay::readReplayFile(r.file, error);
   if (!bytes) return refuse(r, error);
