@@ -113,7 +113,7 @@ void usePlayerSettings(const Options& o, Session& session) {
 }
 
 std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows, bool* noDisplay,
-                                              const replay::GhostKit* ghosts) {
+                                              const replay::GhostKit* ghosts, std::function<void(bool)> focusChanged) {
   Host& host = *session.host;
   const PlayerSettings& s = host.engine().settings().current();
   sdl::GameWindowOptions window;
@@ -127,6 +127,7 @@ std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session
   window.touch = o.touch;
   window.flows = flows;
   window.ghosts = ghosts;
+  window.focusChanged = std::move(focusChanged);
   std::string error;
   bool displayless = false;
   auto game = sdl::WindowedGame::open(host, window, error, &displayless);
@@ -153,15 +154,23 @@ int runHeadless(const Options& o) {
   Engine& engine = session.host->engine();
   SceneLoader loader(engine, o.content);
   FlowScenes flows(loader, o.build);
-  auto recorder = o.record.empty() ? nullptr : startRecording(o, session);
-  if (recorder) keepFaultReplay(*recorder, session);
+  // --record: the run from the first scene's start (its level number set, its flow chosen).
+  bool saveFailed = false;
+  auto runs = o.record.empty() ? nullptr : keepRuns(o, session, flows, &saveFailed);
+  struct Detach {
+    Engine& engine;
+    replay::RunKeeper* kit;
+    ~Detach() {
+      if (kit) engine.removeKit(*kit);
+    }
+  } detach{engine, runs.get()};
+  if (runs) engine.addKit(*runs);
   if (!startFirstScene(o, engine, session.host->log(), loader, flows, false)) return kBadContent;
   HeadlessGame game(engine);
   game.play(uint64_t(o.frames > 0 ? o.frames : kDefaultHeadlessFrames));
-  const bool saved = !recorder || saveRecording(*recorder, session, o.record);
-  recorder.reset();
+  if (runs) runs->finish();
   engine.shutdown();
-  return saved ? kOk : kCheckFailed;
+  return saveFailed ? kCheckFailed : kOk;
 }
 
 int runWindowed(const Options& o) {
@@ -193,22 +202,20 @@ int runWindowed(const Options& o) {
       .log = &host.log(),
   });
   engine.addKit(ghosts);
-  // The kit goes before the engine does, on every way out (the engine's end reaches its kits).
+  // Every windowed run is recorded, a run per level (a fault keeps the run so far beside the log).
+  auto runs = keepRuns(o, session, flows);
+  engine.addKit(*runs);
+  // The kits go before the engine does, on every way out (the engine's end reaches its kits).
   struct Detach {
     Engine& engine;
     Kit& kit;
     ~Detach() { engine.removeKit(kit); }
-  } detach{engine, ghosts};
-  auto game = openWindow(o, session, &flows, nullptr, &ghosts);
+  } detach{engine, ghosts}, detachRuns{engine, *runs};
+  auto game = openWindow(o, session, &flows, nullptr, &ghosts, [&runs](bool focused) { runs->focusChanged(focused); });
   if (!game) return kNoPlatform;
-  // Every windowed run is recorded: a fault keeps the run so far beside the log.
-  auto recorder = startRecording(o, session);
-  keepFaultReplay(*recorder, session);
   if (!startFirstScene(o, engine, host.log(), loader, flows, true)) return kBadContent;
-  recorder->start().flow = flows.flow();
   auto failed = game->run();
-  keepWindowRun(*recorder, session, o);
-  recorder.reset();
+  runs->finish();
   if (sdl::WindowedGame::displayLost()) endWithoutDisplay(session);
   engine.shutdown();
   game.reset();

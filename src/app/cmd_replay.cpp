@@ -1,7 +1,9 @@
-// terminus replay FILE: plays a recorded run back headless, from the start it kept (the
-// saved keys in memory, never the player's own), with the frame times and input it kept,
-// and compares where it ends with where the recording ended. It prints both checksums.
-// A file of other content, of another format version or damaged is refused (exit 3)
+// terminus replay FILE: plays a recorded run back, from the start it kept (the saved keys
+// in memory, never the player's own), with the frame times and input it kept, and compares
+// where it ends with where the recording ended. It prints both checksums. In the window
+// (where there is a display, unless --headless) the player may pause, step and speed it
+// up (backends/sdl/replay_loop.h); that changes when frames are shown, never what they
+// play. A file of other content, of another format version or damaged is refused (exit 3)
 // before anything plays.
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "engine/playtest/property_access.h"
 #include "engine/replay/recorder.h"
 #include "engine/scene_loader.h"
+#include "backends/sdl/windowed_game.h"
 #include "game/register_game.h"
 
 namespace terminus::app {
@@ -32,6 +35,10 @@ replay::StoreEntries entries(const MemoryPrefsStore& store) { return {store.valu
 }  // namespace
 
 int runReplay(const Options& o, const ReplayOptions& r) {
+  if ((r.headless || r.untilFault) && !o.screenshot.empty()) {
+    std::fprintf(stderr, "terminus: replay: --screenshot needs the window; leave out --headless and --until-fault\n");
+    return kUsage;
+  }
   std::string error;
   auto bytes = replay::readReplayFile(r.file, error);
   if (!bytes) return refuse(r, error);
@@ -70,11 +77,71 @@ int runReplay(const Options& o, const ReplayOptions& r) {
     engine.startScene(std::move(scene));
   }
 
+  // The window opens before the player takes the engine's input (the window's own input
+  // then never reaches the engine).
+  std::unique_ptr<sdl::WindowedGame> game;
+  if (!r.headless && !r.untilFault) {
+    sdl::GameWindowOptions window;
+    window.content = o.content;
+    window.screenshot = o.screenshot;
+    bool noDisplay = false;
+    game = sdl::WindowedGame::open(host, window, error, &noDisplay);
+    if (!game && (!noDisplay || !o.screenshot.empty())) {
+      std::fprintf(stderr, "terminus: replay: %s; replay --headless plays without a window\n", error.c_str());
+      engine.shutdown();
+      return kNoPlatform;
+    }
+    if (!game) std::printf("replay: no display; playing headless\n");
+  }
+
   replay::Player player(engine, *recorded, [store] { return entries(*store); });
-  FrameLoop loop(engine, {.frameSeconds = [&] { return player.nextSeconds(); }});
   uint64_t faultFrame = 0;
   const double gameStart = engine.clock().realTime();
   const auto wallStart = std::chrono::steady_clock::now();
+  const unsigned long long frames = recorded->frames.size();
+  // What the replay ended in, said as soon as it does (the window stays up after).
+  std::optional<int> result;
+  auto report = [&] {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double played = engine.clock().realTime() - gameStart;
+    const uint64_t replayed = replay::dumpChecksum(engine, host.prefs(), entries(*store));
+    std::printf("replay: %llu frames recorded, %llu played\n", frames, static_cast<unsigned long long>(player.played()));
+    if (!game)
+      std::printf("replay: %.1f s of play in %.3f s (%.0f times real time)\n", played, wall, wall > 0 ? played / wall : 0.0);
+    std::printf("replay: recorded checksum %s\n", replay::hex(recorded->finalChecksum).c_str());
+    std::printf("replay: replayed checksum %s\n", replay::hex(replayed).c_str());
+    if (replayed == recorded->finalChecksum && player.firstDifferent() == 0) {
+      std::printf("replay: the same state\n");
+      result = kOk;
+    } else {
+      std::printf("replay: the state first differs in frames %llu to %llu\n",
+                  static_cast<unsigned long long>(player.lastMatching() + 1),
+                  player.firstDifferent() > 0 ? static_cast<unsigned long long>(player.firstDifferent()) : frames);
+      result = kCheckFailed;
+    }
+    std::fflush(stdout);
+  };
+  if (game) {
+    auto failed = game->runReplay(player, frames, report);
+    if (sdl::WindowedGame::displayLost()) {
+      std::fflush(nullptr);
+      std::_Exit(result.value_or(kDisplayLost));
+    }
+    engine.shutdown();
+    game.reset();
+    if (failed) {
+      std::fprintf(stderr, "terminus: replay: %s\n", failed->c_str());
+      return kCheckFailed;
+    }
+    if (!result) {
+      std::printf("replay: closed at frame %llu of %llu: not compared\n",
+                  static_cast<unsigned long long>(player.played()), frames);
+      return kCheckFailed;
+    }
+    return *result;
+  }
+
+  FrameLoop loop(engine, {.frameSeconds = [&] { return player.nextSeconds(); }});
   while (!player.done()) {
     loop.step();
     if (r.untilFault && engine.faults().count() > faultsBefore) {
@@ -95,27 +162,9 @@ int runReplay(const Options& o, const ReplayOptions& r) {
     return kOk;
   }
 
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const double played = engine.clock().realTime() - gameStart;
-  const uint64_t replayed = replay::dumpChecksum(engine, host.prefs(), entries(*store));
-  const unsigned long long frames = recorded->frames.size();
-  std::printf("replay: %llu frames recorded, %llu played\n", frames, static_cast<unsigned long long>(player.played()));
-  std::printf("replay: %.1f s of play in %.3f s (%.0f times real time)\n", played, wall, wall > 0 ? played / wall : 0.0);
-  std::printf("replay: recorded checksum %s\n", replay::hex(recorded->finalChecksum).c_str());
-  std::printf("replay: replayed checksum %s\n", replay::hex(replayed).c_str());
+  report();
   engine.shutdown();
-  if (replayed == recorded->finalChecksum && player.firstDifferent() == 0) {
-    std::printf("replay: the same state\n");
-    return kOk;
-  }
-  if (player.firstDifferent() > 0)
-    std::printf("replay: the state first differs in frames %llu to %llu\n",
-                static_cast<unsigned long long>(player.lastMatching() + 1),
-                static_cast<unsigned long long>(player.firstDifferent()));
-  else
-    std::printf("replay: the state first differs in frames %llu to %llu\n",
-                static_cast<unsigned long long>(player.lastMatching() + 1), frames);
-  return kCheckFailed;
+  return *result;
 }
 
 }  // namespace terminus::app

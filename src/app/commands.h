@@ -44,7 +44,8 @@ struct DriveOptions {
 /// terminus replay FILE: what to do with it.
 struct ReplayOptions {
   std::filesystem::path file;
-  bool untilFault = false;  // stop on the frame of the first fault and say it
+  bool untilFault = false;  // stop on the frame of the first fault and say it (headless)
+  bool headless = false;    // no window even where there is a display
 };
 
 /// The attract demo's choice of levels (--levels): every level of each flow from 1 to
@@ -75,7 +76,8 @@ int runBenchTraffic(const Options& o, int loopPoints);
 int runBenchJeep(const Options& o, int loads);
 int runBenchLoad(const Options& o, int repeat);
 /// Exit 0: the replay ended in the recorded state; 1: it did not (the first differing
-/// frames named); 3: the file is refused (other content, other format, damaged).
+/// frames named), or the window was closed before its end; 3: the file is refused (other
+/// content, other format, damaged); 4: no window could open where one was needed.
 int runReplay(const Options& o, const ReplayOptions& r);
 /// Drives a level by keys and records it; o.record names the file.
 int runDrive(const Options& o, const DriveOptions& d);

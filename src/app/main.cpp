@@ -126,9 +126,13 @@ int main(int argc, char** argv) {
   benchLoad->add_option("--scene", scene, "The scene file to load, in the content folder")->check(notEmpty);
   ReplayOptions replayOptions;
   std::string replayFile;
-  auto* replayCmd = cli.add_subcommand("replay", "Play a recorded run back headless and check it ends as it was recorded");
+  auto* replayCmd = cli.add_subcommand("replay", "Play a recorded run back, in the window where there is one, and check "
+                                                 "it ends as it was recorded");
   replayCmd->add_option("file", replayFile, "The replay file (--record)")->required();
-  replayCmd->add_flag("--until-fault", replayOptions.untilFault, "Stop on the frame of the first content or script fault and print it");
+  replayCmd->add_flag("--until-fault", replayOptions.untilFault,
+                      "Stop on the frame of the first content or script fault and print it (headless)");
+  replayCmd->add_flag("--headless", replayOptions.headless, "Play it without a window");
+  replayCmd->add_option("--screenshot", screenshot, "Windowed: play it through unpaced and save its last frame as a PNG");
   DriveOptions driveOptions;
   auto* drive = cli.add_subcommand("drive", "Drive a level headless by the player's keys along its route, and record it");
   drive->add_option("--level", driveOptions.level, "The level (1)")->check(kDecimal & CLI::Range(1, 99));

@@ -2,6 +2,7 @@
 // A game session of the app's commands: the Host with the player's store under the profile
 // folder, the log file beside it, and the asset manifest read.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,9 +49,11 @@ void usePlayerSettings(const Options& o, Session& session);
 /// The game's window on the session's host, sized by its settings; null (and the reason
 /// logged) when the platform cannot run it. `flows` gives Escape its way to the title.
 /// With `noDisplay` given, a missing display is not logged but said there (the demo then
-/// plays headless). `ghosts`, when given, is the jeep game's race the window draws.
+/// plays headless). `ghosts`, when given, is the jeep game's race the window draws;
+/// `focusChanged` hears the window's focus go and come back (the recording keeps it).
 std::unique_ptr<sdl::WindowedGame> openWindow(const Options& o, Session& session, FlowScenes* flows,
-                                              bool* noDisplay = nullptr, const replay::GhostKit* ghosts = nullptr);
+                                              bool* noDisplay = nullptr, const replay::GhostKit* ghosts = nullptr,
+                                              std::function<void(bool)> focusChanged = {});
 /// After a window's run() that ended because the display was lost: the scene ends, the
 /// store is checkpointed, the loss is logged, and the process ends with kDisplayLost
 /// without tearing the window down (every call on a lost display fails or waits).

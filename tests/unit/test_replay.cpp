@@ -5,11 +5,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 
 #include "engine/frame_loop.h"
 #include "engine/replay/recorder.h"
 #include "engine/replay/replay_file.h"
+#include "engine/replay/run_keeper.h"
+#include "engine/memory_prefs_store.h"
 #include "engine_test_support.h"
 #include "platform/scene_script.h"
 #include "run_terminus.h"
@@ -242,7 +245,7 @@ void driveAndReplayLevels(const std::string& build, int from, int to) {
                                         quoted((dir.path / "profile").string()) + contentArg(),
                                     dir.path);
       ASSERT_EQ(drive.exitCode, 0) << drive.out << drive.err;
-      RunResult replay = runTerminus("replay " + file + contentArg(), dir.path);
+      RunResult replay = runTerminus("replay --headless " + file + contentArg(), dir.path);
       EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
       EXPECT_NE(replay.out.find("600 frames recorded, 600 played"), std::string::npos) << replay.out;
     }
@@ -256,6 +259,23 @@ TEST(ReplayCommand, EveryCityBusLevelDrivenByKeysReplaysToTheSameState) { driveA
 TEST(ReplayCommand, EveryCountryBusLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayLevels("bus", 11, 20); }
 TEST(ReplayCommand, EveryJeepLevelDrivenByKeysReplaysToTheSameState) { driveAndReplayLevels("jeep", 1, 12); }
 
+// A recorded game starts where its first scene does: a level opened by --level is
+// replayed as that level (its number set before its scene woke), not as its flow's menu.
+TEST(ReplayCommand, ARecordedGameReplaysFromTheSceneItStartedIn) {
+  const char* starts[] = {"--build jeep --level 3", "--build bus --level 2", "--build bus"};
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    TempFolder dir;
+    const std::string file = quoted((dir.path / "run.rpl").string());
+    RunResult run = runTerminus(std::string("--headless ") + start + " --frames 150 --record " + file + " --profile " +
+                                    quoted((dir.path / "profile").string()) + contentArg(),
+                                dir.path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    RunResult replay = runTerminus("replay --headless " + file + contentArg(), dir.path);
+    EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+  }
+}
+
 TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
   TempFolder dir;
   const auto good = dir.path / "good.rpl";
@@ -268,8 +288,9 @@ TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
   Refusal why;
   Replay other = *decode(bytes, why, error);
   other.start.contentHash ^= 1;
-  std::string version = bytes;
+  std::string version = bytes, older = bytes;
   version[8] = char(kFormatVersion + 1);
+  older[8] = char(kFormatVersion - 1);
   struct Case {
     const char* name;
     std::string bytes;
@@ -277,7 +298,8 @@ TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
   };
   const Case cases[] = {
       {"other content", encode(other), "recorded against other content"},
-      {"other version", version, "format version 2"},
+      {"a newer version", version, "format version 3"},
+      {"an older version", older, "format version 1"},
       {"damaged", bytes.substr(0, bytes.size() - 3), "damaged"},
       {"not a replay", "{}", "not a replay file"},
   };
@@ -285,12 +307,12 @@ TEST(ReplayCommand, RefusesOtherContentOtherVersionsAndDamagedFilesWithExit3) {
     SCOPED_TRACE(c.name);
     const auto file = dir.path / (std::string(c.name) + ".rpl");
     ASSERT_TRUE(writeReplayFile(file, c.bytes, error));
-    RunResult r = runTerminus("replay " + quoted(file.string()) + contentArg(), dir.path);
+    RunResult r = runTerminus("replay --headless " + quoted(file.string()) + contentArg(), dir.path);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("checksum"), std::string::npos) << "nothing is played: " << r.out;
   }
-  RunResult missing = runTerminus("replay " + quoted((dir.path / "none.rpl").string()) + contentArg(), dir.path);
+  RunResult missing = runTerminus("replay --headless " + quoted((dir.path / "none.rpl").string()) + contentArg(), dir.path);
   EXPECT_EQ(missing.exitCode, 3);
 }
 
@@ -319,17 +341,186 @@ TEST(ReplayCommand, AFaultKeepsTheRunSoFarBesideTheLogAndUntilFaultStopsOnIt) {
   EXPECT_EQ(soFar->faultFrame, 2u);
   for (const auto& file : {kept, whole}) {
     SCOPED_TRACE(file.filename().string());
-    RunResult same = runTerminus("replay " + quoted(file.string()) + " --content " + fixture, dir.path);
+    RunResult same = runTerminus("replay --headless " + quoted(file.string()) + " --content " + fixture, dir.path);
     EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
-    RunResult until = runTerminus("replay " + quoted(file.string()) + " --until-fault --content " + fixture, dir.path);
+    RunResult until = runTerminus("replay --headless " + quoted(file.string()) + " --until-fault --content " + fixture, dir.path);
     EXPECT_EQ(until.exitCode, 0) << until.err;
     EXPECT_NE(until.out.find("first fault in frame 2: "), std::string::npos) << until.out;
     EXPECT_NE(until.out.find("has no path to drive"), std::string::npos) << until.out;
   }
   // A run without a fault: --until-fault says so and fails.
-  RunResult clean = runTerminus("replay " + quoted(TERMINUS_SOURCE_DIR "/tests/replays/jeep_level1_complete.rpl") +
+  RunResult clean = runTerminus("replay --headless " + quoted(TERMINUS_SOURCE_DIR "/tests/replays/jeep_level1_complete.rpl") +
                                     " --until-fault" + contentArg(),
                                 dir.path);
   EXPECT_EQ(clean.exitCode, 1);
   EXPECT_NE(clean.out.find("no fault in"), std::string::npos) << clean.out;
+}
+
+namespace {
+
+/// A little game in code for a windowed session: scene 0 a menu, scene 1 a level whose
+/// number is a shared value. Its script keeps what a run carries over a load: it moves
+/// while Up is held, Space toggles the engine-wide audio pause, it writes saved keys and
+/// debug lines, and in the menu a number key picks a level and loads it.
+struct SessionCar : SceneScript {
+  Engine* engine = nullptr;
+  int32_t* level = nullptr;
+  void onBegin() override {
+    debugLog().write("begin " + scene().name() + " " + std::to_string(*level));
+    prefs().set("visits", prefs().get("visits") + 1);
+  }
+  void onFrame() override {
+    if (input().keyHeld(Key::Up)) object().setPosition(object().localPosition() + Vec3{0, 0, 0.25f});
+    if (input().keyDown(Key::Space)) audio().setPaused(!audio().paused());
+    if (scene().buildIndex() == 1) prefs().set("level" + std::to_string(*level), int32_t(time().now() / 1000000));
+    for (int n : {1, 2, 3})
+      if (scene().buildIndex() == 0 && input().keyDown(Key(int(Key::Num0) + n))) {
+        *level = n;
+        engine->requestLoad({.kind = LoadRequest::Kind::Flow, .index = 1, .name = "test"});
+      }
+  }
+};
+
+struct GameSession {
+  MemoryPrefsStore* store = nullptr;
+  std::unique_ptr<Host> host;
+  int32_t level = 0;
+  explicit GameSession(const StoreEntries& saved = {}) {
+    auto owned = std::make_unique<MemoryPrefsStore>();
+    store = owned.get();
+    for (const auto& [k, v] : saved) store->set(k, v);
+    host = std::make_unique<Host>(HostOptions{.prefs = std::move(owned)});
+    host->log().setQuiet(true);
+    host->registry().shared("Test.level", &level);
+    host->registry().add<SessionCar>("SessionCar");
+    engine().setSceneSource([this](Engine& e, const LoadRequest& r, const Scene*, std::string&) {
+      auto scene = e.newScene(r.index == 1 ? "Level" : "Menu", r.index);
+      auto& car = scene->add<SessionCar>(scene->create("Car"));
+      car.engine = &e;
+      car.level = &level;
+      return scene;
+    });
+  }
+  Engine& engine() { return host->engine(); }
+  StoreEntries entries() const { return {store->values().begin(), store->values().end()}; }
+};
+
+/// A kept run played back as `terminus replay` plays it: a new engine from the run's start.
+struct PlayedBack {
+  uint64_t checksum = 0, firstDifferent = 0, played = 0;
+};
+PlayedBack playBack(const Replay& run) {
+  GameSession s(run.start.store);
+  applyStart(s.engine(), run.start);
+  EXPECT_FALSE(s.engine().loadNow({.kind = LoadRequest::Kind::Flow, .index = run.start.sceneIndex, .name = run.start.flow}));
+  Player player(s.engine(), run, [&s] { return s.entries(); });
+  FrameLoop loop(s.engine(), {.frameSeconds = [&] { return player.nextSeconds(); }});
+  while (!player.done()) loop.step();
+  return {dumpChecksum(s.engine(), s.host->prefs(), s.entries()), player.firstDifferent(), player.played()};
+}
+
+}  // namespace
+
+// The window keeps a run per level: each starts where the engine stood as its scene woke
+// (keys held over the load, the audio pause, saved keys, the engine's frame and step
+// counts), so a replay that starts from nothing ends in the run's state.
+TEST(ReplayRunKeeper, EachLevelsRunReplaysOnItsOwnAndALevelPlayedAgainReplacesItsRun) {
+  GameSession s;
+  Engine& e = s.engine();
+  std::map<std::string, Replay> kept;
+  std::vector<std::string> ended;
+  RunKeeper keeper(e, s.host->prefs(),
+                   {.store = [&s] { return s.entries(); },
+                    .startIn = [](Scene& scene) {
+                      ReplayStart start;
+                      start.flow = "test";
+                      start.sceneIndex = scene.buildIndex();
+                      return start;
+                    },
+                    .nameOf = [&s](Scene& scene) {
+                      return scene.buildIndex() == 1 ? "level-" + std::to_string(s.level) : std::string();
+                    },
+                    .ended = [&](const Replay& run, const std::string& name) {
+                      ended.push_back(name.empty() ? "(menu)" : name);
+                      if (!name.empty()) kept[name] = run;
+                    }});
+  e.addKit(keeper);
+  ASSERT_FALSE(e.loadNow({.kind = LoadRequest::Kind::Flow, .index = 0, .name = "test"}));
+  Input& in = e.input();
+  // Keys come in step 2, as the window's do; loads back to the menu come from outside a
+  // frame, as the window's Escape does.
+  std::function<void()> poke;
+  e.setInputPoll([&](Engine&) {
+    if (poke) std::exchange(poke, nullptr)();
+  });
+  auto run = [&](int n, std::map<int, std::function<void()>> at = {}) {
+    for (int i = 0; i < n; ++i) {
+      if (at.count(i)) poke = at[i];
+      e.frame(kFixedFrameSeconds);
+    }
+  };
+  auto toMenu = [&] { e.requestLoad({.kind = LoadRequest::Kind::Flow, .index = 0, .name = "test"}); };
+  run(20, {{5, [&] { in.press(Key::Up); }}, {12, [&] { in.press(Key::Num1); }}});  // Up held into level 1
+  run(130, {{3, [&] { in.press(Key::Space); }}, {70, [&] { in.release(Key::Up); }}, {90, [&] { in.press(Key::Up); }}});
+  toMenu();
+  run(10, {{4, [&] { in.press(Key::Num2); }}});                                 // audio paused into level 2
+  run(75, {{30, [&] { in.release(Key::Up); }}, {40, [&] { in.press(Key::Space); }}});
+  toMenu();
+  run(10, {{3, [&] { in.press(Key::Num1); }}});
+  run(140, {{20, [&] { in.press(Key::Up); }}});                                 // level 1 again
+  keeper.finish();
+  e.removeKit(keeper);
+  e.setInputPoll({});
+
+  EXPECT_EQ(ended, (std::vector<std::string>{"(menu)", "level-1", "(menu)", "level-2", "(menu)", "level-1"}));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_GT(kept["level-1"].frames.size(), 135u) << "the second run of level 1 replaced the first";
+  for (auto& [name, replay] : kept) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(replay.start.sceneIndex, 1);
+    ASSERT_FALSE(replay.checksums.empty()) << "the per-second checksums are compared too";
+    Refusal why;
+    std::string error;
+    auto decoded = decode(encode(replay), why, error);
+    ASSERT_TRUE(decoded) << error;
+    const PlayedBack back = playBack(*decoded);
+    EXPECT_EQ(back.played, replay.frames.size());
+    EXPECT_EQ(back.firstDifferent, 0u);
+    EXPECT_EQ(back.checksum, replay.finalChecksum);
+  }
+  EXPECT_TRUE(kept["level-2"].start.audioPaused) << "the pause toggled in level 1 carries into level 2";
+}
+
+TEST(ReplayRunKeeper, KeepsTheLastRunOfEachLevelAndRemovesTheOldestBeyondTheLimit) {
+  TempFolder dir;
+  const auto folder = dir.path / "replays";
+  struct Played {
+    const char* level;
+    std::vector<std::string> kept;  // oldest first
+  };
+  // Three kept at most here (the window keeps 20).
+  const Played plays[] = {
+      {"bus-level-01", {"bus-level-01"}},
+      {"bus-level-02", {"bus-level-01", "bus-level-02"}},
+      {"bus-level-01", {"bus-level-02", "bus-level-01"}},
+      {"jeep-level-03", {"bus-level-02", "bus-level-01", "jeep-level-03"}},
+      {"jeep-level-04", {"bus-level-01", "jeep-level-03", "jeep-level-04"}},
+      {"bus-level-02", {"jeep-level-03", "jeep-level-04", "bus-level-02"}},
+      {"jeep-level-04", {"jeep-level-03", "bus-level-02", "jeep-level-04"}},
+  };
+  int n = 0;
+  for (const Played& p : plays) {
+    SCOPED_TRACE(testing::Message() << "play " << ++n << ": " << p.level);
+    std::string error;
+    ASSERT_TRUE(keepRunFile(folder, p.level, "run " + std::to_string(n), 3, error)) << error;
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> files;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+      files.emplace_back(std::filesystem::last_write_time(f.path()), f.path().stem().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> names;
+    for (auto& [stamp, name] : files) names.push_back(name);
+    EXPECT_EQ(names, p.kept);
+    EXPECT_EQ(*readReplayFile(folder / (std::string(p.level) + ".rpl"), error), "run " + std::to_string(n))
+        << "a level played again replaces its own run";
+  }
 }

@@ -146,15 +146,16 @@ TEST(SdlLayers, AModalPanelHidesTheArrowTheGhostLineAndTheBannerAndTheFocusPause
     std::vector<std::string> out;
     for (const LayerItem& l : sdl::frameLayers(
              {.ui = &ui, .beacon = true, .arrow = true, .ghostLine = true, .banner = true, .hint = true,
-              .focusPaused = focusPaused}))
+              .replay = true, .focusPaused = focusPaused}))
       if (l.ui < 0) out.emplace_back(l.what);
     return out;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(drawn(false), (V{"world", "beacon", "arrow panel", "ghost line", "banner", "hint"}));
+  EXPECT_EQ(drawn(false), (V{"world", "beacon", "arrow panel", "ghost line", "banner", "hint", "replay line"}));
   scene->find("Canvas/CompletePanel")->setActive(true);
-  EXPECT_EQ(drawn(false), (V{"world", "beacon", "hint"}));
-  EXPECT_EQ(drawn(true), (V{"world", "beacon", "hint", "focus pause"}));
+  // A replay's line is the window's: it stays over the panel, under the pause while away.
+  EXPECT_EQ(drawn(false), (V{"world", "beacon", "hint", "replay line"}));
+  EXPECT_EQ(drawn(true), (V{"world", "beacon", "hint", "replay line", "focus pause"}));
 }
 
 /// Whether a button sits under a veil of its own panel (a sibling of it or of an ancestor

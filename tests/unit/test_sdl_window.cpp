@@ -466,6 +466,29 @@ namespace {
 // ghost's colour by no more than its share, the road showing through); without one, or
 // with the ghost switched off in the settings, the picture is the plain level's. Each
 // profile has driven the level once (the same coins saved); the plain one's ghost is gone.
+// A replay in the window plays to its end and ends as it was recorded (exit 0), with its
+// line over the scene; the game's own picture of the same scene has no such line.
+TEST(SdlWindow, AReplayInTheWindowEndsInTheRecordedStateWithItsLineShown) {
+  TempFolder dir;
+  fs::path content = streetContent(dir);
+  const fs::path run = dir.path / "run.rpl", shot = dir.path / "replay.png", game = dir.path / "game.png";
+  RunResult recorded = runWindowed(dir, "--headless --content " + quoted(content) + " --frames 40 --record " + quoted(run));
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  RunResult played = runWindowed(dir, "replay " + quoted(run) + " --content " + quoted(content) + " --screenshot " + quoted(shot));
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  RunResult plain = runWindowed(dir, "--content " + quoted(content) + " --frames 40 --screenshot " + quoted(game));
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  // The line's text is a cyan nothing else on the screen is drawn in.
+  auto cyan = [](Picture::Rgb c) { return c.r < 130 && c.g > 200 && c.b > 235; };
+  const Picture replayed = Picture::read(shot), own = Picture::read(game);
+  ASSERT_EQ(replayed.width, 1280);
+  EXPECT_TRUE(replayed.anyIn(0, 0, 1280, 720, cyan)) << "the replay's line";
+  EXPECT_FALSE(own.anyIn(0, 0, 1280, 720, cyan)) << "no replay, no line";
+  // The scene under it is the one recorded: the yellow bus where the game shows it.
+  auto yellow = [](Picture::Rgb c) { return c.r > 150 && c.g > 110 && c.b < 70; };
+  EXPECT_TRUE(replayed.anyIn(480, 240, 640, 420, yellow));
+}
+
 TEST(SdlWindow, TheGhostDrivesSeeThroughAheadAndTheSettingTakesItAway) {
   TempFolder withGhost, noGhost, switchedOff;
   const std::string content = " --content " + quoted(TERMINUS_SOURCE_CONTENT);

@@ -44,6 +44,7 @@ std::vector<LayerItem> frameLayers(const FrameContent& c) {
   if (c.touch) out.push_back({Layer::Window, "touch controls"});
   if (c.demo) out.push_back({Layer::Window, "demo banner"});
   else if (c.hint) out.push_back({Layer::Window, "hint"});
+  if (c.replay) out.push_back({Layer::Window, "replay line"});
   if (c.focusPaused) out.push_back({Layer::Window, "focus pause"});
   return out;
 }

@@ -10,7 +10,7 @@
 //   Modal       from the scene's first shown veil (a Sprite that `blocksClicks`) on: the
 //               pause, complete, fail, game-over and loading panels; then the window's notice
 //   Window      the window's own overlays: touch controls, the demo's banner or the hint,
-//               and the pause while the window is away
+//               a replay's line, and the pause while the window is away
 //
 // While a modal panel is up the arrow panel, the ghost's line and the banner are not drawn at all: they say
 // nothing about the panel and would show through its veil.
@@ -47,6 +47,7 @@ struct FrameContent {
   bool touch = false;        ///< the on-screen pedals and steering
   bool demo = false;         ///< the attract demo's banner
   bool hint = false;         ///< the way back to the title
+  bool replay = false;       ///< a replay's line (what it plays, how fast)
   bool focusPaused = false;  ///< the window is away
 };
 

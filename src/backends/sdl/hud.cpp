@@ -22,6 +22,8 @@ constexpr Color kPanel{0.05f, 0.07f, 0.10f, 0.62f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kAmber{1.0f, 0.80f, 0.25f, 1};
 constexpr Color kArrow{1.0f, 0.78f, 0.15f, 1};
+// A replay's line: a colour of its own, so it is not taken for the game's HUD.
+constexpr Color kReplayCyan{0.35f, 0.90f, 1.0f, 1};
 constexpr Color kTouchIdle{1, 1, 1, 0.18f};
 constexpr Color kTouchHeld{1.0f, 0.80f, 0.25f, 0.45f};
 constexpr float kRadians = 0.01745329252f;
@@ -161,6 +163,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
       .touch = frame.touch && frame.touch->touchShown(),
       .demo = frame.demo,
       .hint = !frame.hint.empty(),
+      .replay = !frame.replay.empty(),
       .focusPaused = frame.focusPaused,
   });
   for (const LayerItem& item : layers) {
@@ -177,6 +180,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
     else if (what == "touch controls") touchControls(*frame.touch);
     else if (what == "demo banner") clearLine("DEMO  -  press any key to play", 26, kAmber, frame.keepClear);
     else if (what == "hint") clearLine(frame.hint, 18, kWhite, frame.keepClear);
+    else if (what == "replay line") clearLine(frame.replay, 18, kReplayCyan, frame.keepClear);
     else if (what == "focus pause") paused(width, height);
   }
   overlay_.endPaint();

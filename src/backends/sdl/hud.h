@@ -14,6 +14,7 @@
 //   hint       a line along the bottom (how to get back to the title), or the demo's banner,
 //              placed where it covers no button of the scene (frame_layers.h, hintPlace)
 //   touch      the on-screen pedals and steering (touch_controls.h), lit while held
+//   replay     a replay's line ("Replay: paused   frame 120 of 3719 ..."), placed as the hint is
 //   paused     the veil and card while the window is away
 //
 // Also the loading screen, drawn without a scene.
@@ -47,6 +48,7 @@ struct HudFrame {
   std::string ghostLine{};                ///< the ghost's checkpoint line; empty: none
   std::string hint{};                     ///< empty: none
   std::string notice{};                   ///< empty: none
+  std::string replay{};                   ///< a replay's line; empty: none
   bool demo = false;
   bool focusPaused = false;               ///< the window is away
 };

@@ -222,9 +222,10 @@ void InputBridge::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         releaseAll();
-        focused_ = false;
+        if (std::exchange(focused_, false) && focusListener_) focusListener_(false);
       }
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !std::exchange(focused_, true) && focusListener_)
+        focusListener_(true);
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerX_ = pointerY_ = -1;
       break;
     case SDL_FINGERDOWN:

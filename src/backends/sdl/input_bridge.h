@@ -28,10 +28,12 @@
 //   F12        asks the window for a screenshot of the frame in progress
 //
 // Losing the window's focus lets go of every held key and marks the bridge unfocused
-// until the focus comes back (the window then runs no frames).
+// until the focus comes back (the window then runs no frames). Each change is told to the
+// focus listener (a recording keeps it).
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -69,6 +71,8 @@ class InputBridge {
   /// The settings a key is bound into while they wait for one (null: none).
   void setSettings(Settings* settings) { settings_ = settings; }
   bool focused() const { return focused_; }
+  /// Called when the focus goes (false) or comes back (true), as the event is handled.
+  void setFocusListener(std::function<void(bool)> listener) { focusListener_ = std::move(listener); }
 
   /// Touch controls: shown from the start (--touch) or once a finger was seen, while
   /// `driving` (a vehicle is the player's), on a framebuffer of this many pixels.
@@ -138,6 +142,7 @@ class InputBridge {
   bool screenshotAsked_ = false;
   bool asking_ = false;
   std::optional<bool> answer_;
+  std::function<void(bool)> focusListener_;
 };
 
 /// The engine's key for an SDL key code; nothing for keys the game does not use.

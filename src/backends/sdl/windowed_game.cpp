@@ -11,6 +11,7 @@
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/hud.h"
 #include "backends/sdl/input_bridge.h"
+#include "backends/sdl/replay_loop.h"
 #include "backends/sdl/scene_renderer.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_sound_output.h"
@@ -93,6 +94,7 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     log.warning("INPUT", std::string("no game controller support (") + SDL_GetError() + ")");
   g->input_ = std::make_unique<InputBridge>(g->engine_);
+  g->input_->setFocusListener(options.focusChanged);
 
   g->sound_ = SdlSoundOutput::open(log, options.content);
 
@@ -175,6 +177,7 @@ void WindowedGame::render(bool focusPaused) {
                  .keepClear = buttonPlaces(drawList_.uiParts()),
                  .ghostLine = ghosts ? ghosts->hudLine().value_or("") : std::string(),
                  .notice = noticeLeft_ > 0 ? notice_ : std::string(),
+                 .replay = replayLine_,
                  .demo = bool(attractStep_),
                  .focusPaused = focusPaused};
     if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause";
@@ -373,6 +376,50 @@ std::optional<std::string> WindowedGame::run() {
                 double(seen) / std::max(frame, 1), double(things) / std::max(frame, 1));
   host_.log().info("WINDOW", summary);
   return std::nullopt;
+}
+
+std::optional<std::string> WindowedGame::runReplay(replay::Player& player, uint64_t total, std::function<void()> ended) {
+  const bool fixedClock = !options_.screenshot.empty();
+  std::optional<std::string> failed;
+  bool done = false;
+  ReplayControls controls;
+  ReplayLoop loop(engine_, player, total, controls, soundKit_,
+                  ReplayLoopHooks{
+                      .now = secondsNow,
+                      .sleep = [](double s) { SDL_Delay(Uint32(s * 1000)); },
+                      .present =
+                          [&](const std::string& line) {
+                            applySettings();
+                            if (soundKit_ && engine_.scene()) soundKit_->sync(*engine_.scene());
+                            replayLine_ = line;
+                            render();
+                            saveRequestedScreenshot();
+                            if (done && fixedClock && !failed) {
+                              int w = 0, h = 0;
+                              window_->drawableSize(w, h);
+                              failed = saveScreenshot(window_->gl(), w, h, options_.screenshot);
+                              if (!failed)
+                                host_.log().info("WINDOW", "screenshot of the replay's end written to " +
+                                                               options_.screenshot.string());
+                            }
+                            window_->swap();
+                          },
+                      .paused = [this] { drawPaused(); },
+                      .ended =
+                          [&] {
+                            done = true;
+                            if (ended) ended();
+                          },
+                  },
+                  ReplayLoopOptions{.fixedClock = fixedClock});
+  // The last frame is shown (and, for a screenshot, saved) by the pass after the one it played in.
+  bool saved = false;
+  while (!GlWindow::displayLost() && loop.pass()) {
+    if (fixedClock && saved) break;
+    saved = done;
+  }
+  replayLine_.clear();
+  return failed;
 }
 
 }  // namespace terminus::sdl

@@ -39,6 +39,7 @@ class Host;
 class SoundKit;
 namespace replay {
 class GhostKit;
+class Player;
 }
 }  // namespace terminus
 
@@ -62,6 +63,7 @@ struct GameWindowOptions {
   bool touch = false;                ///< the touch controls from the start, not only once touched
   FlowScenes* flows = nullptr;       ///< the flows, for Escape's way back to the title; null: Escape quits
   const replay::GhostKit* ghosts = nullptr;  ///< the jeep game's race: its ghost and HUD line; null: none
+  std::function<void(bool)> focusChanged{};  ///< the window's focus went (false) or came back (true)
 };
 
 class WindowedGame {
@@ -84,6 +86,13 @@ class WindowedGame {
   /// Whether run() ended because the display was lost: nothing may touch the window then,
   /// so the caller saves, logs and ends the process without destroying it.
   static bool displayLost();
+
+  /// Plays a recorded run (replay_loop.h): its frames drive the engine, the player's keys
+  /// and pad only pause, step and speed it, and a line says how it plays. Until the player
+  /// closes the window; with a screenshot asked for, until the last recorded frame, which
+  /// is saved. `ended` runs once, after the last recorded frame. Returns why the
+  /// screenshot could not be written, or nothing.
+  std::optional<std::string> runReplay(replay::Player& player, uint64_t total, std::function<void()> ended);
 
   /// The attract demo: `step` runs before every frame until it returns false or a key, a
   /// button or a tap ends it; then `ended` runs and the title screen opens.
@@ -133,6 +142,7 @@ class WindowedGame {
   double hintUntil_ = 0;           // seconds on SDL's counter
   double lastLoadingDraw_ = -1;
   std::string notice_;             // the notice shown while noticeLeft_ > 0
+  std::string replayLine_;         // a replay's line; empty: not a replay
   double noticeLeft_ = 0;          // seconds of frames (unscaled game time) left to show it
   bool loaded_ = false;            // a load finished since the last frame's step 10
   bool asking_ = false;            // "Back to the title?" waits for an answer

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/playtest/state_dump.h"
 #include "platform/part.h"
 #include "platform/scene_object.h"
@@ -66,12 +68,20 @@ uint64_t contentHash(const std::filesystem::path& folder) {
   return h.h;
 }
 
-uint64_t stateChecksum(Engine& engine, const StoreEntries& store) {
+RunBase RunBase::of(Engine& engine) {
+  return {.frame = engine.clock().frame(),
+          .physicsSteps = engine.physicsSteps(),
+          .faults = engine.faults().count(),
+          .logLines = engine.debugLog().written(),
+          .links = engine.links().opened().size()};
+}
+
+uint64_t stateChecksum(Engine& engine, const StoreEntries& store, const RunBase& base) {
   Fnv64 h;
   h.value(engine.clock().now());
   h.value(engine.clock().timeScale());
-  h.value(engine.physicsSteps());
-  h.value(engine.faults().count());
+  h.value(engine.physicsSteps() - base.physicsSteps);
+  h.value(engine.faults().count() - base.faults);
   if (Scene* sc = engine.scene()) {
     h.text(sc->name());
     WordMix m;
@@ -98,9 +108,23 @@ uint64_t stateChecksum(Engine& engine, const StoreEntries& store) {
   return h.h;
 }
 
-uint64_t dumpChecksum(Engine& engine, PrefsStore& prefs, const StoreEntries& store) {
+uint64_t dumpChecksum(Engine& engine, PrefsStore& prefs, const StoreEntries& store, const RunBase& base) {
+  using nlohmann::json;
+  json doc = json::parse(playtest::dumpState({.engine = engine, .prefs = prefs, .log = engine.log()}, store),
+                         nullptr, false);
+  if (doc.is_discarded()) return 0;
+  // The run's own share of what the engine counts and keeps since the program started.
+  json& clock = doc["clock"];
+  clock["frame"] = clock["frame"].get<uint64_t>() - base.frame;
+  clock["physicsSteps"] = clock["physicsSteps"].get<uint64_t>() - base.physicsSteps;
+  auto keepLast = [](json& list, uint64_t n) {
+    if (list.is_array() && list.size() > n) list.erase(list.begin(), list.end() - std::ptrdiff_t(n));
+  };
+  keepLast(doc["log"], engine.debugLog().written() - base.logLines);
+  keepLast(doc["links"], engine.links().opened().size() - base.links);
+  keepLast(doc["faults"], engine.faults().count() - base.faults);
   Fnv64 h;
-  h.text(playtest::dumpState({.engine = engine, .prefs = prefs, .log = engine.log()}, store));
+  h.text(doc.dump(-1, ' ', false, json::error_handler_t::replace));
   return h.h;
 }
 
@@ -109,6 +133,8 @@ ReplayStart startOf(Engine& engine, const StoreEntries& store) {
   s.store = store;
   for (auto& entry : engine.registry().sharedValues()) s.shared.emplace_back(entry.name, entry.get());
   s.timeScale = engine.clock().timeScale();
+  s.masterVolume = engine.audio().masterVolume();
+  s.audioPaused = engine.audio().paused();
   return s;
 }
 
@@ -116,20 +142,32 @@ void applyStart(Engine& engine, const ReplayStart& start) {
   for (const auto& [name, value] : start.shared)
     if (const auto* v = engine.registry().sharedValue(name)) v->set(value);
   engine.clock().setTimeScale(start.timeScale);
+  engine.audio().setMasterVolume(float(start.masterVolume));
+  engine.audio().setPaused(start.audioPaused);
 }
 
 // -- Recorder ------------------------------------------------------------------------------
 
-Recorder::Recorder(Engine& engine, ReplayStart start, ReadStore store)
-    : engine_(engine), store_(std::move(store)), faultsAtStart_(engine.faults().count()) {
+Recorder::Recorder(Engine& engine, ReplayStart start, ReadStore store, std::optional<RunBase> base)
+    : engine_(engine), store_(std::move(store)), base_(base.value_or(RunBase::of(engine))) {
   replay_.start = std::move(start);
-  held_ = engine.input().heldKeys();
   engine_.setInputTap([this](Engine& e) { capture(e); });
   engine_.setFrameEndTap([this](Engine& e) {
-    if (replay_.faultFrame != 0 || e.faults().count() <= faultsAtStart_ || replay_.frames.empty()) return;
-    replay_.faultFrame = replay_.frames.size();
-    if (onFault_) onFault_();
+    if (replay_.faultFrame == 0 && e.faults().count() > base_.faults && !replay_.frames.empty()) {
+      replay_.faultFrame = replay_.frames.size();
+      if (onFault_) onFault_();
+    }
+    if (onFrameEnd_) onFrameEnd_();
   });
+}
+
+void Recorder::restart(ReplayStart start, RunBase base) {
+  replay_ = Replay{};
+  replay_.start = std::move(start);
+  base_ = base;
+  // The played-back engine starts with no key held: what is held now is held from its
+  // first frame on.
+  held_.clear();
 }
 
 Recorder::~Recorder() {
@@ -143,7 +181,7 @@ void Recorder::focusChanged(bool focused) {
 
 void Recorder::capture(Engine& engine) {
   const uint64_t n = replay_.frames.size();  // frames that ran before this one
-  if (n > 0 && n % kChecksumFrames == 0) replay_.checksums.push_back(stateChecksum(engine, store_()));
+  if (n > 0 && n % kChecksumFrames == 0) replay_.checksums.push_back(stateChecksum(engine, store_(), base_));
 
   FrameRecord f;
   f.seconds = engine.clock().unscaledDeltaTime();
@@ -174,7 +212,7 @@ void Recorder::capture(Engine& engine) {
 
 Replay Recorder::finish(PrefsStore& prefs) {
   Replay out = replay_;
-  out.finalChecksum = dumpChecksum(engine_, prefs, store_());
+  out.finalChecksum = dumpChecksum(engine_, prefs, store_(), base_);
   return out;
 }
 

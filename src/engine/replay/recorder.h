@@ -29,22 +29,37 @@ using ReadStore = std::function<StoreEntries()>;
 /// asset manifest (their paths inside the folder and their bytes), in path order.
 uint64_t contentHash(const std::filesystem::path& contentFolder);
 
+/// Where the engine's program-long counts stood when a run began. A run recorded from the
+/// middle of a session (a level loaded from its menu) is played back by an engine that
+/// starts from nothing: its checksums count frames, physics steps, faults, debug lines and
+/// links from the run's start.
+struct RunBase {
+  uint64_t frame = 0;         ///< frames run before it
+  uint64_t physicsSteps = 0;
+  uint64_t faults = 0;        ///< content and script faults logged before it
+  uint64_t logLines = 0;      ///< debug log lines written before it
+  uint64_t links = 0;         ///< links opened before it
+  static RunBase of(Engine& engine);
+};
+
 /// A cheap checksum of the state: the clock, every object's flags and local transform, every
 /// part's enabled flag, the shared values, the saved keys and the faults logged.
-uint64_t stateChecksum(Engine& engine, const StoreEntries& store);
-/// The checksum of the whole state dump (engine/playtest/state_dump.h).
-uint64_t dumpChecksum(Engine& engine, PrefsStore& prefs, const StoreEntries& store);
+uint64_t stateChecksum(Engine& engine, const StoreEntries& store, const RunBase& base = {});
+/// The checksum of the whole state dump (engine/playtest/state_dump.h), its run-long
+/// lists and counts taken from `base` on.
+uint64_t dumpChecksum(Engine& engine, PrefsStore& prefs, const StoreEntries& store, const RunBase& base = {});
 
-/// The start of a run as it is now: the engine's shared values and time scale, the saved
-/// keys; the caller fills in the content, program and first scene.
+/// The start of a run as it is now: the engine's shared values, time scale and audio, the
+/// saved keys; the caller fills in the content, program and first scene.
 ReplayStart startOf(Engine& engine, const StoreEntries& store);
-/// Puts the shared values and the time scale of `start` into the engine.
+/// Puts the shared values, the time scale and the audio of `start` into the engine.
 void applyStart(Engine& engine, const ReplayStart& start);
 
 class Recorder {
  public:
-  /// Attaches to the engine's input step; `store` reads the saved keys.
-  Recorder(Engine& engine, ReplayStart start, ReadStore store);
+  /// Attaches to the engine's input step; `store` reads the saved keys. The run counts
+  /// from `base` (by default: the engine now).
+  Recorder(Engine& engine, ReplayStart start, ReadStore store, std::optional<RunBase> base = std::nullopt);
   ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -55,6 +70,11 @@ class Recorder {
   void focusChanged(bool focused);
   /// The replay so far, with the final checksum of the state now.
   Replay finish(PrefsStore& prefs);
+  /// Begins a new run from `start` (what was kept so far is dropped; focus changes not yet
+  /// kept go to the new run's first frame). Keys held now are kept as held in its first frame.
+  void restart(ReplayStart start, RunBase base);
+  /// Called at the end of every frame, after the fault check (a split into runs per scene).
+  void onFrameEnd(std::function<void()> fn) { onFrameEnd_ = std::move(fn); }
   uint64_t frames() const { return replay_.frames.size(); }
   /// The start kept, to correct (the flow a run really started in).
   ReplayStart& start() { return replay_.start; }
@@ -69,8 +89,9 @@ class Recorder {
   Replay replay_;
   std::unordered_set<int> held_;
   std::vector<InputEvent> pending_;
-  uint64_t faultsAtStart_ = 0;
+  RunBase base_;
   std::function<void()> onFault_;
+  std::function<void()> onFrameEnd_;
 };
 
 class Player {

@@ -192,6 +192,8 @@ std::string encode(const Replay& replay) {
   w.signedVarint(s.sceneIndex);
   w.text(s.sceneFile);
   w.real(s.timeScale);
+  w.real(s.masterVolume);
+  w.byte(s.audioPaused ? 1 : 0);
   w.varint(s.store.size());
   for (const auto& [key, value] : s.store) {
     w.text(key);
@@ -285,6 +287,8 @@ std::optional<Replay> decode(const std::string& bytes, Refusal& refusal, std::st
   s.sceneIndex = int32_t(r.signedVarint());
   s.sceneFile = r.text();
   s.timeScale = r.real();
+  s.masterVolume = r.real();
+  s.audioPaused = r.byte() != 0;
   // Counts are bounded by the bytes left: a wrong count cannot ask for gigabytes.
   uint64_t n = r.varint();
   if (n > body) return refuse(Refusal::Damaged, "damaged: a saved-key count larger than the file");

@@ -17,7 +17,7 @@
 namespace terminus::replay {
 
 /// The format version this program writes and reads; any other is refused.
-inline constexpr uint16_t kFormatVersion = 1;
+inline constexpr uint16_t kFormatVersion = 2;
 /// State checksums are kept every this many frames (one second at the fixed clock).
 inline constexpr uint32_t kChecksumFrames = 60;
 
@@ -49,6 +49,8 @@ struct ReplayStart {
   std::vector<std::pair<std::string, int32_t>> store;  ///< saved keys, sorted by key
   std::vector<std::pair<std::string, SharedValue>> shared;  ///< shared values by name
   double timeScale = 1;
+  double masterVolume = 1;        ///< the scripts' master volume (engine-wide, kept over loads)
+  bool audioPaused = false;       ///< the scripts' audio pause (engine-wide, kept over loads)
   bool operator==(const ReplayStart&) const = default;
 };
 
