@@ -163,20 +163,24 @@ void WindowedGame::render(bool focusPaused) {
       ghost = GhostDraw{.of = ghosts->player(), .pose = {at->position, at->rotation}};
     drawList_.setGhost(ghost);
     renderer_->draw(*scene, camera, drawList_, w, h);
-    overlay_->layout(drawList_, w, h);
     const bool driving = guidance_ && guidance_->player();
     input_->setTouch(options_.touch, driving, w, h);
+    const PlayerSettings& chosen = engine_.settings().current();
+    overlay_->layout(drawList_, w, h, chosen.uiScale, driving && guidance_->target(), input_->touchShown());
+    input_->setTouchPlaces(overlay_->places().touch);
     HudFrame hud{.guidance = guidance_,
                  .camera = camera,
                  .touch = input_.get(),
                  .ui = &overlay_->items(),
                  .hovered = input_->hoveredButton(),
                  .held = input_->heldButton(),
-                 .keepClear = buttonPlaces(drawList_.uiParts()),
+                 .places = &overlay_->places(),
+                 .keepClear = keepClearOf(drawList_.uiParts(), overlay_->items(), UiCanvas::fit(w, h)),
                  .ghostLine = ghosts ? ghosts->hudLine().value_or("") : std::string(),
                  .notice = noticeLeft_ > 0 ? notice_ : std::string(),
                  .demo = bool(attractStep_),
-                 .focusPaused = focusPaused};
+                 .focusPaused = focusPaused,
+                 .highContrast = chosen.highContrast};
     if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause";
     hud_->draw(hud, w, h);
     // The keyboard's and the pad's place in the menus, over the panel it is in.
