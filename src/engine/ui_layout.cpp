@@ -93,6 +93,10 @@ UiRect unite(const UiRect& a, const UiRect& b) {
   const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
   return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
 }
+/// How far apart two boxes are (the wider of the gaps across and down); 0 or less when they meet.
+float apart(const UiRect& a, const UiRect& b) {
+  return std::max({b.x - (a.x + a.w), a.x - (b.x + b.w), b.y - (a.y + a.h), a.y - (b.y + b.h)});
+}
 UiRect grown(const UiRect& r, float ax, float ay, float s) { return {ax + (r.x - ax) * s, ay + (r.y - ay) * s, r.w * s, r.h * s}; }
 bool inside(const UiRect& r, const UiRect& bounds) {
   return r.x >= bounds.x - kTouchSlack && r.y >= bounds.y - kTouchSlack && r.x + r.w <= bounds.x + bounds.w + kTouchSlack &&
@@ -116,7 +120,10 @@ struct Member {
 
 constexpr float kScaleStep = 0.05f;
 
-void scaleGroup(std::vector<Member>& members, const UiRect& bounds, float uiScale) {
+constexpr float kKeepApart = 8;  // reference pixels: two clusters apart stay at least this far (or as far as they
+                                 // were), times a smaller interface's size
+
+void scaleGroup(std::vector<Member>& members, const UiRect& bounds, float uiScale, float canvasScale) {
   const size_t n = members.size();
   std::vector<size_t> root(n);
   for (size_t i = 0; i < n; ++i) root[i] = i;
@@ -168,7 +175,10 @@ void scaleGroup(std::vector<Member>& members, const UiRect& bounds, float uiScal
     for (size_t a = 0; a < clusters.size(); ++a) {
       if (!inside(clusters[a].at(), bounds) && inside(clusters[a].box, bounds)) inWay[a] = 1;
       for (size_t b = a + 1; b < clusters.size(); ++b)
-        if (!sharesArea(clusters[a].box, clusters[b].box) && sharesArea(clusters[a].at(), clusters[b].at()))
+        if (!sharesArea(clusters[a].box, clusters[b].box) &&
+            apart(clusters[a].at(), clusters[b].at()) <
+                std::min(apart(clusters[a].box, clusters[b].box), kKeepApart * canvasScale) * std::min(1.0f, uiScale) -
+                    kTouchSlack)
           inWay[a] = inWay[b] = 1;
     }
     moved = false;
@@ -210,13 +220,13 @@ void scaleUi(std::vector<UiItem>& items, std::vector<UiBox>& own, const UiCanvas
   for (UiBox& b : own) group.push_back({&b.rect, b.rect, nullptr, &b.scale});
   for (UiItem& item : items) {
     if (covers(item)) {
-      scaleGroup(group, bounds, uiScale);
+      scaleGroup(group, bounds, uiScale, canvas.scale);
       group.clear();
       continue;
     }
     group.push_back({&item.rect, itemBox(item, canvas.scale, textSize), &item, nullptr});
   }
-  scaleGroup(group, bounds, uiScale);
+  scaleGroup(group, bounds, uiScale, canvas.scale);
 }
 
 const UiItem* buttonAt(const std::vector<UiItem>& items, float x, float y) {
