@@ -573,5 +573,37 @@ TEST(SdlWindow, HighContrastGuidanceDrawsBlueCuesThatStandApartFromGrassAndRoad)
   EXPECT_EQ(grounds, 4) << "the ground's materials are named as the test knows them";
 }
 
+// A material with a high-contrast colour (a guidance cue's paint: a bay's lines, a gate's
+// bands) is painted in it while the player has high contrast on: the street's blue stop
+// sign, given orange, shows orange, and keeps its blue with the setting off.
+TEST(SdlWindow, HighContrastRepaintsTheGuidancesOwnPaintInTheWorld) {
+  TempFolder dir;
+  const fs::path content = streetContent(dir);
+  nlohmann::json assets;
+  std::ifstream(content / "assets.json") >> assets;
+  for (auto& m : assets["materials"])
+    if (m["name"] == "StopSign") m["highContrast"] = {1.0, 0.5, 0.0};
+  std::ofstream(content / "assets.json") << assets.dump(2);
+  fs::create_directories(dir.path / "config" / "terminus");
+  auto shot = [&](bool contrast) {
+    std::ofstream(dir.path / "config" / "terminus" / "settings.json")
+        << "{\"highContrast\": " << (contrast ? "true" : "false") << "}\n";
+    const fs::path file = dir.path / (contrast ? "contrast.png" : "standard.png");
+    RunResult r = runWindowed(dir, "--content " + quoted(content) + " --screenshot " + quoted(file) + " --frames 2");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Picture::read(file);
+  };
+  const Picture standard = shot(false), contrast = shot(true);
+  ASSERT_EQ(standard.width, 1280);
+  ASSERT_EQ(contrast.width, 1280);
+  // (The sky behind, 0.53, 0.75, 0.95, is bluer than it is red too, but far lighter in red.)
+  auto signBlue = [](Picture::Rgb c) { return c.b > c.r + 80 && c.b > c.g + 40 && c.r < 90; };
+  auto orange = [](Picture::Rgb c) { return c.r > 150 && c.r > c.g + 50 && c.g > c.b + 30; };
+  EXPECT_TRUE(standard.anyIn(700, 230, 900, 340, signBlue)) << "the sign in its own blue";
+  EXPECT_FALSE(standard.anyIn(700, 230, 900, 340, orange));
+  EXPECT_TRUE(contrast.anyIn(700, 230, 900, 340, orange)) << "the sign in its high-contrast orange";
+  EXPECT_FALSE(contrast.anyIn(700, 230, 900, 340, signBlue));
+}
+
 }  // namespace
 }  // namespace terminus::test

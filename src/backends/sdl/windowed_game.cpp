@@ -267,6 +267,13 @@ void WindowedGame::applySettings() {
   if (soundKit_) soundKit_->setPlayerVolumes({s.masterVolume, s.musicVolume, s.effectsVolume});
   input_->setKeyMap(s.keys);
   if (particles_) particles_->setDensity(particleDensity(s.particles));
+  // The guidance's paint in the world (a bay's lines, a gate's bands): a material with a
+  // high-contrast colour wears it while the player has high contrast on, its own otherwise.
+  for (const auto& [name, material] : engine_.assets().materials()) {
+    if (!material->highContrast) continue;
+    const Color own = ownPaint_.try_emplace(name, material->color).first->second;
+    material->color = s.highContrast ? *material->highContrast : own;
+  }
 }
 
 void WindowedGame::drawLoading(std::string_view stage, double done) {
