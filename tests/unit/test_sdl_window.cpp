@@ -431,8 +431,9 @@ TEST(SdlWindow, TheCompletePanelSaysHowItWentAndTheFinishBannerLeavesWithIt) {
     RunResult r = runWindowed(dir, "--content " + quoted(kStreet) + " --scene scenes/results.json --screenshot " +
                                        quoted(shot) + " --frames " + std::to_string(frames));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // Buttons with a plain face (no image) are no missing file.
-    EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+    // Buttons with a plain face (no image) are no missing file. (Only the images' warnings:
+    // a loaded machine may well see the physics budget's.)
+    EXPECT_EQ(r.err.find("sprite image"), std::string::npos) << r.err;
     return Picture::read(shot);
   };
   auto amber = [](Picture::Rgb c) { return c.r > 220 && c.g > 170 && c.g < 225 && c.b < 110; };
