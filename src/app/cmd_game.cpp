@@ -103,8 +103,12 @@ void usePlayerSettings(const Options& o, Session& session) {
     log.info("SETTINGS", "settings file " + file.string() + "; saved progress in " + session.dataFolder.string());
   } else {
     // But a ghost the player switched off stays out of their pictures too (the ghost is
-    // their own best run, from their data folder).
-    chosen.ghost = loadSettings(settingsFile()).settings.ghost;
+    // their own best run, from their data folder), and the pictures show the interface at
+    // the size and in the colours the player reads it in.
+    const PlayerSettings own = loadSettings(settingsFile()).settings;
+    chosen.ghost = own.ghost;
+    chosen.uiScale = own.uiScale;
+    chosen.highContrast = own.highContrast;
   }
   // The command line wins for this run, and is not saved.
   if (o.size) chosen.width = o.size->first, chosen.height = o.size->second;

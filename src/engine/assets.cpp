@@ -213,7 +213,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
       checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable", "sunElevation",
-                        "sunAzimuth", "sunColor", "lightsOn", "glow", "glowColor"},
+                        "sunAzimuth", "sunColor", "lightsOn", "glow", "glowColor", "highContrast"},
                 "a material", p);
       Material row;
       auto name = readName(m, at, materialNames, "material", p);
@@ -232,6 +232,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       color("zenith", [&](Color c) { row.zenith = c; });
       color("sunColor", [&](Color c) { row.sunColor = c; });
       color("glowColor", [&](Color c) { row.glowColor = c; });
+      color("highContrast", [&](Color c) { row.highContrast = c; });
       auto degrees = [&](const char* key, double lo, double hi, std::optional<float>& out) {
         if (auto f = m.find(key); f != m.end()) {
           if (f->is_number() && f->get<double>() >= lo && f->get<double>() <= hi) {
@@ -314,6 +315,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     slot.lightsOn = m.lightsOn;
     slot.glow = m.glow;
     slot.glowColor = m.glowColor;
+    slot.highContrast = m.highContrast;
   }
   return std::nullopt;
 }

@@ -136,6 +136,8 @@ std::string settingsJson(const PlayerSettings& s) {
       {"ghost", s.ghost},
       {"keys", keys},
       {"particles", s.particles == ParticleLevel::Full ? "full" : s.particles == ParticleLevel::Reduced ? "reduced" : "off"},
+      {"uiScale", s.uiScale},
+      {"highContrast", s.highContrast},
   };
   return doc.dump(2) + "\n";
 }
@@ -207,6 +209,16 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
     else if (*f == "reduced") s.particles = ParticleLevel::Reduced;
     else if (*f == "off") s.particles = ParticleLevel::Off;
     else return fail("particles: expected \"full\", \"reduced\" or \"off\"");
+  }
+  if (auto u = doc.find("uiScale"); u != doc.end()) {
+    const bool step = u->is_number_integer() && std::find(kUiScaleSteps.begin(), kUiScaleSteps.end(),
+                                                          u->get<int64_t>()) != kUiScaleSteps.end();
+    if (!step) return fail("uiScale: expected one of 75, 100, 125, 150, 175, 200 (percent)");
+    s.uiScale = int(u->get<int64_t>());
+  }
+  if (auto h = doc.find("highContrast"); h != doc.end()) {
+    if (!h->is_boolean()) return fail("highContrast: expected true or false");
+    s.highContrast = h->get<bool>();
   }
   out = s;
   return true;

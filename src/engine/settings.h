@@ -66,6 +66,10 @@ inline float particleDensity(ParticleLevel level) {
   return level == ParticleLevel::Full ? 1.0f : level == ParticleLevel::Reduced ? 0.5f : 0.0f;
 }
 
+/// The interface sizes a player can choose, in percent of the size the layout was made for;
+/// the HUD, the panels and the touch controls follow it (engine/ui_layout.h, scaleUi).
+inline constexpr std::array<int, 6> kUiScaleSteps{75, 100, 125, 150, 175, 200};
+
 inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 360;
 inline constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
 
@@ -79,6 +83,8 @@ struct PlayerSettings {
   bool ghost = true;               ///< the jeep game's ghost of the best run, and its HUD line
   KeyMap keys;
   ParticleLevel particles = ParticleLevel::Full;  ///< dust, splashes, smoke and confetti
+  int uiScale = 100;               ///< percent, one of kUiScaleSteps
+  bool highContrast = false;       ///< guidance cues in blue and orange, told apart from grass and road
   bool operator==(const PlayerSettings&) const = default;
 };
 

@@ -48,6 +48,7 @@ struct UiItem {
   UiRect rect;                          ///< framebuffer pixels; a label's w and h are 0
   const TextLabel* caption = nullptr;   ///< a button's label
   const Sprite* face = nullptr;         ///< a button's picture
+  float scale = 1;                      ///< the interface size it is drawn at (scaleUi): text and edges grow by it
 };
 
 /// Size in pixels of a sprite's image, when it has one that loaded.
@@ -57,6 +58,36 @@ using ImageSize = std::function<std::optional<std::pair<int, int>>(const Sprite&
 /// disabled and invisible parts, empty labels and objects with a non-finite place are left
 /// out.
 std::vector<UiItem> layoutUi(const std::vector<Part*>& parts, const UiCanvas& canvas, const ImageSize& imageSize);
+
+/// Width and height in framebuffer pixels of a label's text drawn `pixels` tall.
+using TextSize = std::function<std::pair<float, float>(const TextLabel&, float pixels)>;
+
+/// A box of the window's own drawn with the UI (a HUD panel), and the interface size it got.
+struct UiBox {
+  UiRect rect;
+  float scale = 1;
+};
+
+/// The player's interface size on a laid-out UI (`items`, from layoutUi on `canvas`), and on
+/// the window's own boxes drawn with it (`own`, framebuffer pixels; they belong with the UI
+/// under the first cover). Both are changed in place; each item's `scale` says what it got.
+///
+/// A sprite that covers the whole canvas (a panel's veil) stays as it is and starts a new
+/// group: what is drawn over it is laid out apart from what is under it. In a group, items
+/// that touch make a cluster (a plate and its text, a card and its buttons), and each
+/// cluster grows about the point of the canvas it belongs to: the nearest corner, the middle
+/// of the nearest edge, or the centre (by the third of the canvas its middle is in), so what
+/// sits in a corner stays in it. A cluster grows by `uiScale` unless it would then leave the
+/// canvas or run into another it did not touch; then it (and the other) step back toward
+/// their own size by 0.05 until none does: a panel that would not fit is made only as large
+/// as fits. A group whose clusters crowd each other grows as one instead when that is
+/// larger. Labels are sized by `textSize` (null: as points).
+void scaleUi(std::vector<UiItem>& items, std::vector<UiBox>& own, const UiCanvas& canvas, float uiScale,
+             const TextSize& textSize);
+
+/// A laid-out item's box on the framebuffer: a label's from its text (TextSize), anything
+/// else's rect.
+UiRect itemBox(const UiItem& item, float canvasScale, const TextSize& textSize);
 
 /// The topmost button under a framebuffer point, or null. Labels and sprites do not take
 /// clicks, so a button shows through them, except a sprite that `blocksClicks`: a point on

@@ -63,6 +63,8 @@ class Material {
   bool lightsOn = false;              // sky: street lamps and headlights burn (evening)
   Glow glow = Glow::None;             // drawn as a lamp (see Glow)
   std::optional<Color> glowColor;     // a lamp's colour while it shines (brighter than `color`, the lamp dark)
+  std::optional<Color> highContrast;  // a guidance cue's paint (a bay's lines, a gate's bands) for players who chose
+                                      // high contrast: the window paints `color` with it while they have
 
   Color horizonColor() const { return horizon.value_or(color); }
   Color zenithColor() const { return zenith.value_or(color); }

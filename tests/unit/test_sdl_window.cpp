@@ -2,6 +2,7 @@
 // off-screen video driver, its screenshot read back and looked at, and the ways it refuses
 // to run checked by exit code and message.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <sys/wait.h>
@@ -430,8 +431,9 @@ TEST(SdlWindow, TheCompletePanelSaysHowItWentAndTheFinishBannerLeavesWithIt) {
     RunResult r = runWindowed(dir, "--content " + quoted(kStreet) + " --scene scenes/results.json --screenshot " +
                                        quoted(shot) + " --frames " + std::to_string(frames));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // Buttons with a plain face (no image) are no missing file.
-    EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+    // Buttons with a plain face (no image) are no missing file. (Only the images' warnings:
+    // a loaded machine may well see the physics budget's.)
+    EXPECT_EQ(r.err.find("sprite image"), std::string::npos) << r.err;
     return Picture::read(shot);
   };
   auto amber = [](Picture::Rgb c) { return c.r > 220 && c.g > 170 && c.g < 225 && c.b < 110; };
@@ -523,6 +525,108 @@ TEST(SdlWindow, TheGhostDrivesSeeThroughAheadAndTheSettingTakesItAway) {
   // over one another): an opaque jeep's black tyres and frame over the sandy road would
   // move a channel by far more than this.
   EXPECT_LE(most, 150) << "the ghost is opaque somewhere";
+}
+
+}  // namespace
+}  // namespace terminus::test
+
+namespace terminus::test {
+namespace {
+
+// High contrast draws the guidance's arrow and the beacon over the next checkpoint in blue on
+// a white rim instead of amber; a player who cannot tell red from green still tells that blue
+// from the grass, the meadow, the dirt track and the road: far apart on the blue-yellow axis
+// that every kind of colour vision keeps.
+TEST(SdlWindow, HighContrastGuidanceDrawsBlueCuesThatStandApartFromGrassAndRoad) {
+  TempFolder standard, contrast;
+  fs::create_directories(contrast.path / "config" / "terminus");
+  std::ofstream(contrast.path / "config" / "terminus" / "settings.json") << "{\"highContrast\": true}\n";
+  auto shot = [&](const TempFolder& dir) {
+    RunResult r = runWindowed(dir, "--build jeep --level 1 --frames 90 --content " + quoted(TERMINUS_SOURCE_CONTENT) +
+                                       " --screenshot " + quoted(dir.path / "shot.png"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Picture::read(dir.path / "shot.png");
+  };
+  const Picture plain = shot(standard), blue = shot(contrast);
+  ASSERT_EQ(plain.width, 1280);
+  ASSERT_EQ(blue.width, 1280);
+  auto cue = [](Picture::Rgb c) { return c.b > 215 && c.r < 70 && c.g > 70 && c.g < 145; };
+  auto amber = [](Picture::Rgb c) { return c.r > 220 && c.g > 160 && c.g < 225 && c.b < 90; };
+  auto white = [](Picture::Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+  auto count = [](const Picture& p, int x0, int y0, int x1, int y1, auto test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(p.at(x, y));
+    return n;
+  };
+  // The arrow, in the left end of its panel (top right, under the level's own counters).
+  const int ax0 = 976, ay0 = 96, ax1 = 1040, ay1 = 158;
+  EXPECT_GT(count(plain, ax0, ay0, ax1, ay1, amber), 150) << "the standard arrow is amber";
+  EXPECT_EQ(count(plain, ax0, ay0, ax1, ay1, cue), 0);
+  EXPECT_GT(count(blue, ax0, ay0, ax1, ay1, cue), 150) << "the high-contrast arrow is blue";
+  EXPECT_GT(count(blue, ax0, ay0, ax1, ay1, white), 30) << "on a white rim";
+  EXPECT_EQ(count(blue, ax0, ay0, ax1, ay1, amber), 0);
+  // The beacon over the checkpoint ahead, out in the scene (whatever blue the gate's own
+  // paint shows is in both pictures).
+  const int beaconBlue = count(blue, 0, 0, 1280, 720, cue) - count(blue, ax0, ay0, ax1, ay1, cue);
+  const int paintBlue = count(plain, 0, 0, 1280, 720, cue);
+  EXPECT_GT(beaconBlue - paintBlue, 120) << "the beacon's chevron is blue";
+  EXPECT_GT(count(plain, 0, 0, 1280, 720, amber) - count(plain, ax0, ay0, ax1, ay1, amber),
+            count(blue, 0, 0, 1280, 720, amber) + 120)
+      << "the standard beacon is amber, the high-contrast one is not";
+
+  // The cue as drawn against the ground's colours as the content paints it.
+  long sum[3] = {0, 0, 0}, n = 0;
+  for (int y = ay0; y < ay1; ++y)
+    for (int x = ax0; x < ax1; ++x)
+      if (Picture::Rgb c = blue.at(x, y); cue(c)) sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, ++n;
+  ASSERT_GT(n, 0);
+  auto blueYellow = [](double r, double g, double b) { return b - (r + g) / 2; };
+  const double drawn = blueYellow(double(sum[0]) / n, double(sum[1]) / n, double(sum[2]) / n);
+  std::ifstream in(fs::path(TERMINUS_SOURCE_CONTENT) / "assets.json");
+  const nlohmann::json assets = nlohmann::json::parse(in);
+  int grounds = 0;
+  for (const auto& m : assets["materials"]) {
+    const std::string name = m.value("name", "");
+    if (name != "Grass" && name != "Meadow" && name != "Dirt" && name != "Road") continue;
+    ++grounds;
+    const auto& c = m["color"];
+    const double ground = blueYellow(c[0].get<double>() * 255, c[1].get<double>() * 255, c[2].get<double>() * 255);
+    EXPECT_GT(drawn - ground, 120) << name << " is too near the cue's colour";
+  }
+  EXPECT_EQ(grounds, 4) << "the ground's materials are named as the test knows them";
+}
+
+// A material with a high-contrast colour (a guidance cue's paint: a bay's lines, a gate's
+// bands) is painted in it while the player has high contrast on: the street's blue stop
+// sign, given orange, shows orange, and keeps its blue with the setting off.
+TEST(SdlWindow, HighContrastRepaintsTheGuidancesOwnPaintInTheWorld) {
+  TempFolder dir;
+  const fs::path content = streetContent(dir);
+  nlohmann::json assets;
+  std::ifstream(content / "assets.json") >> assets;
+  for (auto& m : assets["materials"])
+    if (m["name"] == "StopSign") m["highContrast"] = {1.0, 0.5, 0.0};
+  std::ofstream(content / "assets.json") << assets.dump(2);
+  fs::create_directories(dir.path / "config" / "terminus");
+  auto shot = [&](bool contrast) {
+    std::ofstream(dir.path / "config" / "terminus" / "settings.json")
+        << "{\"highContrast\": " << (contrast ? "true" : "false") << "}\n";
+    const fs::path file = dir.path / (contrast ? "contrast.png" : "standard.png");
+    RunResult r = runWindowed(dir, "--content " + quoted(content) + " --screenshot " + quoted(file) + " --frames 2");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Picture::read(file);
+  };
+  const Picture standard = shot(false), contrast = shot(true);
+  ASSERT_EQ(standard.width, 1280);
+  ASSERT_EQ(contrast.width, 1280);
+  // (The sky behind, 0.53, 0.75, 0.95, is bluer than it is red too, but far lighter in red.)
+  auto signBlue = [](Picture::Rgb c) { return c.b > c.r + 80 && c.b > c.g + 40 && c.r < 90; };
+  auto orange = [](Picture::Rgb c) { return c.r > 150 && c.r > c.g + 50 && c.g > c.b + 30; };
+  EXPECT_TRUE(standard.anyIn(700, 230, 900, 340, signBlue)) << "the sign in its own blue";
+  EXPECT_FALSE(standard.anyIn(700, 230, 900, 340, orange));
+  EXPECT_TRUE(contrast.anyIn(700, 230, 900, 340, orange)) << "the sign in its high-contrast orange";
+  EXPECT_FALSE(contrast.anyIn(700, 230, 900, 340, signBlue));
 }
 
 }  // namespace

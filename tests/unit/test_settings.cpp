@@ -48,6 +48,8 @@ PlayerSettings chosen() {
   s.keys.bind(Action::Throttle, Key::I);
   s.keys.bind(Action::CameraView, Key::C);
   s.particles = ParticleLevel::Reduced;
+  s.uiScale = 175;
+  s.highContrast = true;
   return s;
 }
 
@@ -111,6 +113,10 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
       {"Escape bound", "{\"keys\": {\"brake\": \"Escape\"}}", "keys.brake"},
       {"particles by a number", "{\"particles\": 2}", "particles: expected \"full\", \"reduced\" or \"off\""},
       {"the ghost not a switch", "{\"ghost\": \"off\"}", "ghost: expected true or false"},
+      {"an interface size between the steps", "{\"uiScale\": 110}", "uiScale: expected one of 75"},
+      {"an interface size as a fraction", "{\"uiScale\": 1.5}", "uiScale: expected one of 75"},
+      {"an interface size past the largest", "{\"uiScale\": 250}", "uiScale: expected one of 75"},
+      {"high contrast not a switch", "{\"highContrast\": 1}", "highContrast: expected true or false"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

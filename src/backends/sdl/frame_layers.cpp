@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "backends/sdl/touch_controls.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
 #include "platform/ui_button.h"
@@ -58,6 +59,38 @@ std::vector<UiRect> buttonPlaces(const std::vector<Part*>& uiParts) {
     const UiRect r{p.x, p.y, kButtonWidth * std::fabs(s.x), kButtonHeight * std::fabs(s.y)};
     if (std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h)) out.push_back(r);
   }
+  return out;
+}
+
+HudPlaces scaleFrame(std::vector<UiItem>& ui, const UiCanvas& canvas, int uiScalePercent, bool guided, bool touch,
+                     const TextSize& textSize) {
+  const float size = float(uiScalePercent) / 100;
+  std::vector<UiBox> guidance{{canvas.place(kArrowPanel)}, {canvas.place(kGhostLine)}, {canvas.place(kBannerBand)}};
+  std::vector<UiBox> zones;
+  for (const TouchZone& z : kTouchZones) zones.push_back({canvas.place(z.place)});
+  std::vector<UiBox> own;
+  if (guided) own.insert(own.end(), guidance.begin(), guidance.end());
+  if (touch) own.insert(own.end(), zones.begin(), zones.end());
+  scaleUi(ui, own, canvas, size, textSize);
+  std::vector<UiItem> none;
+  if (!guided) scaleUi(none, guidance, canvas, size, nullptr);
+  if (!touch) scaleUi(none, zones, canvas, size, nullptr);
+  HudPlaces out;
+  out.canvas = canvas.scale;
+  const std::vector<UiBox>& g = guided ? own : guidance;
+  out.arrow = g[0], out.ghost = g[1], out.banner = g[2];
+  const UiBox* z = touch ? own.data() + (guided ? 3 : 0) : zones.data();
+  for (size_t i = 0; i < out.touch.size(); ++i) out.touch[i] = z[i];
+  return out;
+}
+
+std::vector<UiRect> keepClearOf(const std::vector<Part*>& uiParts, const std::vector<UiItem>& shown, const UiCanvas& canvas) {
+  std::vector<UiRect> out = buttonPlaces(uiParts);
+  if (!(canvas.scale > 0)) return out;
+  for (const UiItem& item : shown)
+    if (item.kind == UiItem::Kind::Button)
+      out.push_back({(item.rect.x - canvas.left) / canvas.scale, (item.rect.y - canvas.top) / canvas.scale,
+                     item.rect.w / canvas.scale, item.rect.h / canvas.scale});
   return out;
 }
 

@@ -17,6 +17,7 @@
 //
 // frameLayers() is the draw list, GL-free, so a test reads what a frame would draw; the HUD
 // (hud.h) draws exactly its items, in its order.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -69,6 +70,11 @@ std::vector<LayerItem> frameLayers(const FrameContent& content);
 /// leave clear. From the scene's UI parts, as SceneDrawList::uiParts() lists them.
 std::vector<UiRect> buttonPlaces(const std::vector<Part*>& uiParts);
 
+/// What the window's own lines must leave clear once the interface is scaled: every place of
+/// buttonPlaces, and the shown buttons of `shown` (laid out and scaled on `canvas`) where
+/// they are drawn, both in reference pixels.
+std::vector<UiRect> keepClearOf(const std::vector<Part*>& uiParts, const std::vector<UiItem>& shown, const UiCanvas& canvas);
+
 /// The plate of a line of text w x h reference pixels (kHintPad round it): the first of the
 /// bottom middle, the bottom corners, the top middle and the top corners that overlaps none
 /// of `clear`; nothing when every one does.
@@ -83,6 +89,21 @@ inline constexpr UiRect kArrowPanel{976, 96, 280, 62};
 inline constexpr UiRect kBannerBand{340, 392, 600, 78};
 /// The ghost's checkpoint line: under the arrow panel, as wide.
 inline constexpr UiRect kGhostLine{976, 166, 280, 40};
+
+/// Where the window's own panels go in a frame, framebuffer pixels, each with the interface
+/// size it got among the scene's UI (scaleUi); `canvas` is the canvas's scale, so a panel's
+/// reference pixel is `canvas * box.scale` framebuffer pixels.
+struct HudPlaces {
+  float canvas = 1;
+  UiBox arrow{}, ghost{}, banner{};
+  std::array<UiBox, 4> touch{};  ///< kTouchZones' order (touch_controls.h)
+};
+/// The player's interface size (percent) on the scene's UI as laid out on `canvas`, with
+/// the window's own panels placed among it: the guidance's when `guided` and the touch
+/// controls when `touch` make room for themselves; those not shown are placed as if alone,
+/// and take no room.
+HudPlaces scaleFrame(std::vector<UiItem>& ui, const UiCanvas& canvas, int uiScalePercent, bool guided, bool touch,
+                     const TextSize& textSize);
 
 /// Whether two rectangles share any area.
 bool overlaps(const UiRect& a, const UiRect& b);

@@ -37,7 +37,27 @@ std::string distanceText(float metres) {
   return buf;
 }
 
+/// A triangle drawn over a slightly larger one of `rim`'s colour (the same centre).
+void rimmedTriangle(UiOverlay& overlay, Vec3 a, Vec3 b, Vec3 c, Color fill, const GuidanceColours& colours, float rim) {
+  if (colours.rimmed && rim > 0) {
+    const Vec3 m{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, 0};
+    auto out = [&](Vec3 p) {
+      const float dx = p.x - m.x, dy = p.y - m.y, d = std::sqrt(dx * dx + dy * dy);
+      return d > 0 ? Vec3{p.x + dx / d * rim * 2, p.y + dy / d * rim * 2, 0} : p;
+    };
+    overlay.fillTriangle(out(a), out(b), out(c), colours.rim);
+  }
+  overlay.fillTriangle(a, b, c, fill);
+}
+
 }  // namespace
+
+GuidanceColours guidanceColours(bool highContrast) {
+  if (highContrast)
+    return {.cue = {0.10f, 0.42f, 1.0f, 1}, .rim = {1, 1, 1, 1}, .ahead = {0.45f, 0.72f, 1.0f, 1},
+            .behind = {1.0f, 0.55f, 0.05f, 1}, .rimmed = true};
+  return {.cue = kArrow, .rim = kArrow, .ahead = {0.55f, 0.95f, 0.55f, 1}, .behind = kAmber, .rimmed = false};
+}
 
 void Hud::centred(std::string_view text, float centreX, float top, float pixels, Color color) {
   auto [w, h] = overlay_.measure(text, pixels);
@@ -45,31 +65,44 @@ void Hud::centred(std::string_view text, float centreX, float top, float pixels,
 }
 
 void Hud::clearLine(std::string_view text, float pixels, Color color, const std::vector<UiRect>& clear) {
-  auto [w, h] = overlay_.measure(text, pixels * scale_);
+  // The text at the interface's size; the plate round it and the places tried on the canvas.
+  const float px = pixels * places_.canvas * places_.banner.scale;
+  auto [w, h] = overlay_.measure(text, px);
   const float pad = kHintPad;
   const auto place = hintPlace(w / scale_, h / scale_, clear);
   if (!place) return;  // nowhere clear of the scene's buttons: better unsaid than in the way
   const UiRect plate = UiCanvas{scale_, left_, top_}.place(*place);
   overlay_.fill(plate, kPanel);
-  overlay_.print(text, std::round(plate.x + pad * scale_), std::round(plate.y + pad / 2 * scale_), pixels * scale_,
-                 color);
+  overlay_.print(text, std::round(plate.x + pad * scale_), std::round(plate.y + pad / 2 * scale_), px, color);
 }
 
 void Hud::arrowPanel(const GuidanceKit& g) {
   const GuideMarker* target = g.target();
-  const UiRect panel = UiCanvas{scale_, left_, top_}.place(kArrowPanel);
+  const UiRect panel = places_.arrow.rect;
+  const float u = places_.canvas * places_.arrow.scale;
   overlay_.fill(panel, kPanel);
-  const float cx = panel.x + 31 * scale_, cy = panel.y + 31 * scale_, r = 22 * scale_;
+  const float cx = panel.x + 31 * u, cy = panel.y + 31 * u, r = (colours_.rimmed ? 19 : 22) * u;
   const float turn = g.bearing() * kRadians, c = std::cos(turn), s = std::sin(turn);
   // An arrowhead pointing up (ahead), turned clockwise by the bearing.
   auto at = [&](float x, float y) { return Vec3{cx + (x * c - y * s) * r, cy + (x * s + y * c) * r, 0}; };
   const Vec3 tip = at(0, -1), leftWing = at(-0.75f, 0.85f), rightWing = at(0.75f, 0.85f), notch = at(0, 0.35f);
-  overlay_.fillTriangle(tip, leftWing, notch, kArrow);
-  overlay_.fillTriangle(tip, notch, rightWing, kArrow);
+  if (colours_.rimmed) {
+    // The outline of the whole head, so the rim does not cut across its middle.
+    const float e = 2.5f * u;
+    auto off = [&](Vec3 p, Vec3 from) {
+      const float dx = p.x - from.x, dy = p.y - from.y, d = std::sqrt(dx * dx + dy * dy);
+      return d > 0 ? Vec3{p.x + dx / d * e, p.y + dy / d * e, 0} : p;
+    };
+    const Vec3 mid{cx, cy, 0};
+    overlay_.fillTriangle(off(tip, mid), off(leftWing, mid), off(notch, tip), colours_.rim);
+    overlay_.fillTriangle(off(tip, mid), off(notch, tip), off(rightWing, mid), colours_.rim);
+  }
+  overlay_.fillTriangle(tip, leftWing, notch, colours_.cue);
+  overlay_.fillTriangle(tip, notch, rightWing, colours_.cue);
   const std::string label = target->label.empty() ? target->object().name() : target->label;
-  overlay_.print(label, std::round(panel.x + 64 * scale_), std::round(panel.y + 6 * scale_), 22 * scale_, kWhite);
-  overlay_.print(distanceText(g.distance()), std::round(panel.x + 64 * scale_), std::round(panel.y + 34 * scale_),
-                 20 * scale_, kAmber);
+  overlay_.print(label, std::round(panel.x + 64 * u), std::round(panel.y + 6 * u), 22 * u, kWhite);
+  overlay_.print(distanceText(g.distance()), std::round(panel.x + 64 * u), std::round(panel.y + 34 * u), 20 * u,
+                 colours_.rimmed ? colours_.ahead : kAmber);
 }
 
 std::optional<Vec3> Hud::beaconPoint(const GuidanceKit& g, const Camera& camera, int width, int height) const {
@@ -86,33 +119,36 @@ std::optional<Vec3> Hud::beaconPoint(const GuidanceKit& g, const Camera& camera,
   const float y = (0.5f - clip[1] / clip[3] * 0.5f) * float(height);
   if (x < 0 || y < 0 || x > float(width) || y > float(height)) return std::nullopt;
   // Not under the arrow's own panel, which says the same.
-  const UiRect panel = UiCanvas{scale_, left_, top_}.place(
-      {kArrowPanel.x - 10, kArrowPanel.y - 8, kArrowPanel.w + 20, kArrowPanel.h + 38});
+  const UiRect a = places_.arrow.rect;
+  const float u = places_.canvas * places_.arrow.scale;
+  const UiRect panel{a.x - 10 * u, a.y - 8 * u, a.w + 20 * u, a.h + 38 * u};
   if (panel.contains(x, y)) return std::nullopt;
   return Vec3{x, y, 0};
 }
 
 void Hud::beacon(const GuidanceKit& g, Vec3 at) {
-  const float x = at.x, y = at.y, r = 14 * scale_;
+  const float u = places_.canvas * places_.arrow.scale, x = at.x, y = at.y, r = 14 * u;
   // A downward chevron over the marker, the same size however far away it is.
-  overlay_.fillTriangle({x - r, y - r, 0}, {x + r, y - r, 0}, {x, y + 0.4f * r, 0}, kArrow);
+  rimmedTriangle(overlay_, {x - r, y - r, 0}, {x + r, y - r, 0}, {x, y + 0.4f * r, 0}, colours_.cue, colours_, 1.5f * u);
   overlay_.fillTriangle({x - 0.5f * r, y - r, 0}, {x + 0.5f * r, y - r, 0}, {x, y - 0.25f * r, 0}, kPanel);
-  centred(distanceText(g.distance()), x, y + 0.6f * r, 18 * scale_, kWhite);
+  centred(distanceText(g.distance()), x, y + 0.6f * r, 18 * u, kWhite);
 }
 
 void Hud::banner(const GuidanceKit& g) {
-  const UiRect band = UiCanvas{scale_, left_, top_}.place(kBannerBand);
+  const UiRect band = places_.banner.rect;
+  const float u = places_.canvas * places_.banner.scale;
   overlay_.fill(band, kPanel);
-  centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * scale_, 22 * scale_, kAmber);
-  centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * scale_, 28 * scale_, kWhite);
+  centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * u, 22 * u, colours_.rimmed ? colours_.ahead : kAmber);
+  centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * u, 28 * u, kWhite);
 }
 
 void Hud::ghostLine(std::string_view text) {
-  const UiRect plate = UiCanvas{scale_, left_, top_}.place(kGhostLine);
+  const UiRect plate = places_.ghost.rect;
+  const float u = places_.canvas * places_.ghost.scale;
   overlay_.fill(plate, kPanel);
-  // Ahead is green, behind amber: read at a glance while driving.
-  const Color color = text.starts_with("-") ? Color{0.55f, 0.95f, 0.55f, 1} : text.starts_with("+") ? kAmber : kWhite;
-  centred(text, plate.x + plate.w / 2, plate.y + 6 * scale_, 26 * scale_, color);
+  // Ahead and behind in two colours: read at a glance while driving.
+  const Color color = text.starts_with("-") ? colours_.ahead : text.starts_with("+") ? colours_.behind : kWhite;
+  centred(text, plate.x + plate.w / 2, plate.y + 6 * u, 26 * u, color);
 }
 
 void Hud::notice(std::string_view text) {
@@ -131,11 +167,11 @@ void Hud::paused(int width, int height) {
 }
 
 void Hud::touchControls(const InputBridge& input) {
-  const UiCanvas canvas{scale_, left_, top_};
   for (size_t i = 0; i < kTouchZones.size(); ++i) {
-    const UiRect r = canvas.place(kTouchZones[i].place);
+    const UiRect r = places_.touch[i].rect;
+    const float u = places_.canvas * places_.touch[i].scale;
     overlay_.fill(r, input.touchHeld(i) ? kTouchHeld : kTouchIdle);
-    centred(kTouchZones[i].text, r.x + r.w / 2, r.y + r.h / 2 - 16 * scale_, 30 * scale_, kWhite);
+    centred(kTouchZones[i].text, r.x + r.w / 2, r.y + r.h / 2 - 16 * u, 30 * u, kWhite);
   }
 }
 
@@ -149,6 +185,13 @@ bool Hud::beginPaint(int width, int height) {
 
 std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
   if (!beginPaint(width, height)) return {};
+  if (frame.places) {
+    places_ = *frame.places;
+  } else {
+    std::vector<UiItem> none;
+    places_ = scaleFrame(none, UiCanvas{scale_, left_, top_}, 100, false, false, nullptr);
+  }
+  colours_ = guidanceColours(frame.highContrast);
   const GuidanceKit* g = frame.guidance;
   const bool guided = g && g->target() && g->player();
   std::optional<Vec3> beaconAt;

@@ -44,6 +44,7 @@ struct HudFrame {
   const std::vector<UiItem>* ui = nullptr; ///< the scene's UI, laid out by the overlay this frame
   const Part* hovered = nullptr;          ///< the button under the pointer
   const Part* held = nullptr;             ///< the button pressed by it
+  const HudPlaces* places = nullptr;      ///< where the window's panels go (the overlay's layout); null: 100 %
   std::vector<UiRect> keepClear{};        ///< the scene's buttons, reference pixels (frame_layers.h)
   std::string ghostLine{};                ///< the ghost's checkpoint line; empty: none
   std::string hint{};                     ///< empty: none
@@ -51,7 +52,19 @@ struct HudFrame {
   std::string replay{};                   ///< a replay's line; empty: none
   bool demo = false;
   bool focusPaused = false;               ///< the window is away
+  bool highContrast = false;              ///< the guidance's cues in blue and orange (guidanceColours)
 };
+
+/// The colours of the guidance's cues. Standard: an amber arrow and beacon, the ghost's
+/// line green ahead and amber behind. High contrast, for players who cannot tell red and
+/// green (nor amber from grass) apart: blue cues with a white rim, blue ahead and orange
+/// behind; blue on white stands out from grass, earth and road for every kind of colour
+/// vision.
+struct GuidanceColours {
+  Color cue, rim, ahead, behind;
+  bool rimmed;  ///< the arrow and beacon drawn on a white rim
+};
+GuidanceColours guidanceColours(bool highContrast);
 
 class Hud {
  public:
@@ -81,6 +94,8 @@ class Hud {
 
   UiOverlay& overlay_;
   float scale_ = 1, left_ = 0, top_ = 0;  // the canvas of the frame being drawn
+  HudPlaces places_;                      // the window's panels in it, and their scale
+  GuidanceColours colours_ = guidanceColours(false);
 };
 
 }  // namespace terminus::sdl

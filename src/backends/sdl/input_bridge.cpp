@@ -66,7 +66,8 @@ void InputBridge::setTouch(bool always, bool driving, int pixelWidth, int pixelH
   touchAlways_ = always;
   pixelsWide_ = float(pixelWidth);
   pixelsHigh_ = float(pixelHeight);
-  touchCanvas_ = UiCanvas::fit(pixelWidth, pixelHeight);
+  const UiCanvas canvas = UiCanvas::fit(pixelWidth, pixelHeight);
+  for (size_t i = 0; i < kTouchZones.size(); ++i) touchPlaces_[i] = canvas.place(kTouchZones[i].place);
   const bool shown = driving && (touchAlways_ || touchSeen_);
   if (shown == touchShown_) return;
   touchShown_ = shown;
@@ -84,7 +85,7 @@ bool InputBridge::touchHeld(size_t zone) const {
 
 int InputBridge::zoneAt(float x, float y) const {
   for (size_t i = 0; i < kTouchZones.size(); ++i)
-    if (touchCanvas_.place(kTouchZones[i].place).contains(x, y)) return int(i);
+    if (touchPlaces_[i].contains(x, y)) return int(i);
   return -1;
 }
 

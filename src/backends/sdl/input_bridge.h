@@ -30,6 +30,7 @@
 // Losing the window's focus lets go of every held key and marks the bridge unfocused
 // until the focus comes back (the window then runs no frames). Each change is told to the
 // focus listener (a recording keeps it).
+#include <array>
 #include <SDL.h>
 
 #include <cstdint>
@@ -78,6 +79,11 @@ class InputBridge {
   /// `driving` (a vehicle is the player's), on a framebuffer of this many pixels.
   void setTouch(bool always, bool driving, int pixelWidth, int pixelHeight);
   bool touchShown() const { return touchShown_; }
+  /// Where the zones are drawn this frame, framebuffer pixels (at the interface size; setTouch
+  /// puts them at 100 %).
+  void setTouchPlaces(const std::array<UiBox, 4>& places) {
+    for (size_t i = 0; i < places.size(); ++i) touchPlaces_[i] = places[i].rect;
+  }
   /// The zones held by a finger now, by index into kTouchZones.
   bool touchHeld(size_t zone) const;
 
@@ -132,7 +138,7 @@ class InputBridge {
   Settings* settings_ = nullptr;
   std::unordered_map<int, Key> keyboardHeld_;  // SDL key code -> the game key its press holds
   std::unordered_map<int64_t, int> fingers_;    // finger id -> the touch zone it is on, or -1
-  UiCanvas touchCanvas_;
+  std::array<UiRect, 4> touchPlaces_{};  // kTouchZones' order
   float pixelsWide_ = 0, pixelsHigh_ = 0;        // the framebuffer, for fingers' 0-1 places
   bool touchAlways_ = false, touchSeen_ = false, touchShown_ = false;
   bool focused_ = true;

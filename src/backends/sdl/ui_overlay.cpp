@@ -213,16 +213,20 @@ void UiOverlay::drawButton(const UiItem& item, float scale, bool hovered, bool h
   if (item.caption) textCentred(*item.caption, r, item.caption->fontSize * scale, live ? 1.0f : kDimmedAlpha);
 }
 
-void UiOverlay::layout(const SceneDrawList& list, int width, int height) {
-  items_ = layoutUi(list.uiParts(), UiCanvas::fit(width, height), [this](const Sprite& s) -> std::optional<std::pair<int, int>> {
+void UiOverlay::layout(const SceneDrawList& list, int width, int height, int uiScalePercent, bool guided, bool touch) {
+  const UiCanvas canvas = UiCanvas::fit(width, height);
+  items_ = layoutUi(list.uiParts(), canvas, [this](const Sprite& s) -> std::optional<std::pair<int, int>> {
     if (s.image.empty()) return std::nullopt;
     const Image& img = image(s.image);
     if (!img.texture) return std::nullopt;
     return std::make_pair(img.width, img.height);
   });
+  places_ = scaleFrame(items_, canvas, uiScalePercent, guided, touch,
+                       [this](const TextLabel& label, float pixels) { return measure(label.text, pixels); });
 }
 
-void UiOverlay::drawItem(const UiItem& item, float scale, const Part* hovered, const Part* held) {
+void UiOverlay::drawItem(const UiItem& item, float canvasScale, const Part* hovered, const Part* held) {
+  const float scale = canvasScale * item.scale;
   switch (item.kind) {
     case UiItem::Kind::Label: {
       const auto& label = static_cast<const TextLabel&>(*item.part);

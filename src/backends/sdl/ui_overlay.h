@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backends/sdl/font.h"
+#include "backends/sdl/frame_layers.h"
 #include "backends/sdl/gl_api.h"
 #include "backends/sdl/texture_cache.h"
 #include "engine/ui_layout.h"
@@ -39,10 +40,14 @@ class UiOverlay {
   UiOverlay& operator=(const UiOverlay&) = delete;
   ~UiOverlay();
 
-  /// Lays out the running scene's UI for a `width` x `height` framebuffer; items() then
-  /// holds it, in draw order (for clicks, and for the HUD to draw), until the next layout.
-  void layout(const SceneDrawList& list, int width, int height);
+  /// Lays out the running scene's UI for a `width` x `height` framebuffer at the player's
+  /// interface size (percent), with the window's own panels among it (frame_layers.h,
+  /// scaleFrame); items() and places() then hold it, in draw order (for clicks, and for the
+  /// HUD to draw), until the next layout.
+  void layout(const SceneDrawList& list, int width, int height, int uiScalePercent = 100, bool guided = false,
+              bool touch = false);
   const std::vector<UiItem>& items() const { return items_; }
+  const HudPlaces& places() const { return places_; }
   /// Draws one laid-out item, between beginPaint() and endPaint(). `scale` is the canvas's;
   /// `hovered` and `held` are the buttons under the pointer and pressed by it (or null).
   void drawItem(const UiItem& item, float scale, const Part* hovered, const Part* held);
@@ -82,6 +87,7 @@ class UiOverlay {
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
   GLint uViewport_ = -1, uTexture_ = -1, uCoverage_ = -1;
   std::vector<UiItem> items_;
+  HudPlaces places_;
   std::vector<Vertex> batch_;
   std::vector<Font::Quad> glyphs_;
   GLuint batchTexture_ = 0;

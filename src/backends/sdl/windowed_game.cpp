@@ -165,21 +165,25 @@ void WindowedGame::render(bool focusPaused) {
       ghost = GhostDraw{.of = ghosts->player(), .pose = {at->position, at->rotation}};
     drawList_.setGhost(ghost);
     renderer_->draw(*scene, camera, drawList_, w, h);
-    overlay_->layout(drawList_, w, h);
     const bool driving = guidance_ && guidance_->player();
     input_->setTouch(options_.touch, driving, w, h);
+    const PlayerSettings& chosen = engine_.settings().current();
+    overlay_->layout(drawList_, w, h, chosen.uiScale, driving && guidance_->target(), input_->touchShown());
+    input_->setTouchPlaces(overlay_->places().touch);
     HudFrame hud{.guidance = guidance_,
                  .camera = camera,
                  .touch = input_.get(),
                  .ui = &overlay_->items(),
                  .hovered = input_->hoveredButton(),
                  .held = input_->heldButton(),
-                 .keepClear = buttonPlaces(drawList_.uiParts()),
+                 .places = &overlay_->places(),
+                 .keepClear = keepClearOf(drawList_.uiParts(), overlay_->items(), UiCanvas::fit(w, h)),
                  .ghostLine = ghosts ? ghosts->hudLine().value_or("") : std::string(),
                  .notice = noticeLeft_ > 0 ? notice_ : std::string(),
                  .replay = replayLine_,
                  .demo = bool(attractStep_),
-                 .focusPaused = focusPaused};
+                 .focusPaused = focusPaused,
+                 .highContrast = chosen.highContrast};
     if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause";
     hud_->draw(hud, w, h);
     // The keyboard's and the pad's place in the menus, over the panel it is in.
@@ -266,6 +270,13 @@ void WindowedGame::applySettings() {
   if (soundKit_) soundKit_->setPlayerVolumes({s.masterVolume, s.musicVolume, s.effectsVolume});
   input_->setKeyMap(s.keys);
   if (particles_) particles_->setDensity(particleDensity(s.particles));
+  // The guidance's paint in the world (a bay's lines, a gate's bands): a material with a
+  // high-contrast colour wears it while the player has high contrast on, its own otherwise.
+  for (const auto& [name, material] : engine_.assets().materials()) {
+    if (!material->highContrast) continue;
+    const Color own = ownPaint_.try_emplace(name, material->color).first->second;
+    material->color = s.highContrast ? *material->highContrast : own;
+  }
 }
 
 void WindowedGame::drawLoading(std::string_view stage, double done) {

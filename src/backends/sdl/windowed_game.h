@@ -21,12 +21,14 @@
 // engine's own shutdown().
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "backends/sdl/scene_draw_list.h"
+#include "platform/assets.h"
 
 namespace terminus {
 class CameraKit;
@@ -135,6 +137,7 @@ class WindowedGame {
   std::function<bool()> attractStep_;
   std::function<void()> attractEnded_;
   uint64_t appliedSettings_ = UINT64_MAX;
+  std::map<std::string, Color, std::less<>> ownPaint_;  // materials' own colours, while high contrast paints them
   bool placed_ = false;            // the window's placement was applied once
   bool placedFullscreen_ = false;
   int placedWidth_ = 0, placedHeight_ = 0;

@@ -21,6 +21,8 @@ void registerTitleParts(Registry& r) {
       .field("fullscreenText", &SettingsMenu::fullscreenText)
       .field("ghostText", &SettingsMenu::ghostText)
       .field("windowText", &SettingsMenu::windowText)
+      .field("uiScaleText", &SettingsMenu::uiScaleText)
+      .field("contrastText", &SettingsMenu::contrastText)
       .field("pathsText", &SettingsMenu::pathsText)
       .field("keyTexts", &SettingsMenu::keyTexts)
       .handler("Louder", &SettingsMenu::Louder)
@@ -28,6 +30,9 @@ void registerTitleParts(Registry& r) {
       .handler("ToggleFullscreen", &SettingsMenu::ToggleFullscreen)
       .handler("ToggleGhost", &SettingsMenu::ToggleGhost)
       .handler("NextSize", &SettingsMenu::NextSize)
+      .handler("Larger", &SettingsMenu::Larger)
+      .handler("Smaller", &SettingsMenu::Smaller)
+      .handler("ToggleContrast", &SettingsMenu::ToggleContrast)
       .handler("Rebind", &SettingsMenu::Rebind)
       .handler("ResetKeys", &SettingsMenu::ResetKeys);
 }

@@ -42,6 +42,8 @@ void SettingsMenu::onFrame() {
   show(fullscreenText, s.fullscreen ? "Fullscreen: on" : "Fullscreen: off");
   show(windowText, "Window " + std::to_string(s.width) + " x " + std::to_string(s.height));
   show(ghostText, s.ghost ? "Jeep ghost: on" : "Jeep ghost: off");
+  show(uiScaleText, "Interface " + std::to_string(s.uiScale) + "%");
+  show(contrastText, s.highContrast ? "High contrast: on" : "High contrast: off");
   const std::string file = live->file().empty() ? "kept for this run only" : live->file().string();
   const std::string saves = live->saveFolder().empty() ? "kept for this run only" : live->saveFolder().string();
   show(pathsText, "Settings file: " + file + "\nSaved progress: " + saves);
@@ -74,6 +76,25 @@ void SettingsMenu::ToggleFullscreen() {
 void SettingsMenu::ToggleGhost() {
   if (Settings* live = settings()) live->change([](PlayerSettings& s) { s.ghost = !s.ghost; });
 }
+
+void SettingsMenu::ToggleContrast() {
+  if (Settings* live = settings()) live->change([](PlayerSettings& s) { s.highContrast = !s.highContrast; });
+}
+
+void SettingsMenu::stepUiScale(int by) {
+  Settings* live = settings();
+  if (!live) return;
+  // From a size between the steps (none is read from a file), the nearest step that way.
+  live->change([&](PlayerSettings& s) {
+    int at = by > 0 ? kUiScaleSteps.back() : kUiScaleSteps.front();
+    for (int step : kUiScaleSteps)
+      if (by > 0 ? step > s.uiScale && step < at : step < s.uiScale && step > at) at = step;
+    s.uiScale = at;
+  });
+}
+
+void SettingsMenu::Larger() { stepUiScale(+1); }
+void SettingsMenu::Smaller() { stepUiScale(-1); }
 
 void SettingsMenu::NextSize() {
   Settings* live = settings();

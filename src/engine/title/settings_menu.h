@@ -7,6 +7,8 @@
 //   ToggleFullscreen, NextSize                          the window (applied by the backend); the
 //                                                       sizes offered are those the desktop fits
 //   ToggleGhost                                         the jeep game's ghost on or off
+//   Larger / Smaller                                    the interface size, a step of kUiScaleSteps
+//   ToggleContrast                                      high-contrast guidance on or off
 //   Rebind("throttle" | ...)                            the next key pressed is the action's
 //   ResetKeys                                           every action back to its default key
 #include <string>
@@ -22,6 +24,7 @@ class SettingsMenu : public SceneScript {
  public:
   PartRef<TextLabel> masterText, musicText, effectsText;
   PartRef<TextLabel> fullscreenText, windowText, ghostText;
+  PartRef<TextLabel> uiScaleText, contrastText;
   PartRef<TextLabel> pathsText;
   /// One per action, in the settings screen's order (engine/settings.h, kActions).
   Array<PartRef<TextLabel>> keyTexts;
@@ -35,12 +38,16 @@ class SettingsMenu : public SceneScript {
   void ToggleFullscreen();
   void NextSize();
   void ToggleGhost();
+  void Larger();
+  void Smaller();
+  void ToggleContrast();
   void Rebind(std::string action);
   void ResetKeys();
 
  private:
   Settings* settings() const;
   void step(const std::string& which, float by);
+  void stepUiScale(int by);
 };
 
 }  // namespace terminus
