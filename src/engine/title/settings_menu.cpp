@@ -19,6 +19,15 @@ float* volumeOf(PlayerSettings& s, const std::string& which) {
   return nullptr;
 }
 
+const char* particlesName(ParticleLevel p) {
+  switch (p) {
+    case ParticleLevel::Full: return "full";
+    case ParticleLevel::Reduced: return "reduced";
+    case ParticleLevel::Off: return "off";
+  }
+  return "full";
+}
+
 std::string percent(float v) { return std::to_string(int(std::lround(v * 100))) + "%"; }
 
 void show(const PartRef<TextLabel>& label, std::string text) {
@@ -42,6 +51,7 @@ void SettingsMenu::onFrame() {
   show(fullscreenText, s.fullscreen ? "Fullscreen: on" : "Fullscreen: off");
   show(windowText, "Window " + std::to_string(s.width) + " x " + std::to_string(s.height));
   show(ghostText, s.ghost ? "Jeep ghost: on" : "Jeep ghost: off");
+  show(particlesText, std::string("Particles: ") + particlesName(s.particles));
   const std::string file = live->file().empty() ? "kept for this run only" : live->file().string();
   const std::string saves = live->saveFolder().empty() ? "kept for this run only" : live->saveFolder().string();
   show(pathsText, "Settings file: " + file + "\nSaved progress: " + saves);
@@ -73,6 +83,15 @@ void SettingsMenu::ToggleFullscreen() {
 
 void SettingsMenu::ToggleGhost() {
   if (Settings* live = settings()) live->change([](PlayerSettings& s) { s.ghost = !s.ghost; });
+}
+
+void SettingsMenu::NextParticles() {
+  if (Settings* live = settings())
+    live->change([](PlayerSettings& s) {
+      s.particles = s.particles == ParticleLevel::Full      ? ParticleLevel::Reduced
+                    : s.particles == ParticleLevel::Reduced ? ParticleLevel::Off
+                                                            : ParticleLevel::Full;
+    });
 }
 
 void SettingsMenu::NextSize() {
