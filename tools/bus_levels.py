@@ -68,9 +68,15 @@ def announcement(level, tag):
 # -- the levels -----------------------------------------------------------------------------
 
 
+CITY_CARS = 4
+
+
 class Level:
-    def __init__(self, n, title, nodes, start, stops, cruise=45, cars=2, end=45, loop=None):
+    def __init__(self, n, title, nodes, start, stops, cruise=45, cars=None, end=45, loop=None):
         self.n, self.title, self.nodes, self.start, self.stops = n, title, nodes, start, stops
+        # The city's own loops (one or two blocks round) take four cars, 100 m and more
+        # apart; the country's tracks two.
+        cars = cars if cars is not None else (CITY_CARS if n <= 10 else 2)
         self.cruise, self.cars, self.end, self.loop = cruise, cars, end, loop
 
     @property

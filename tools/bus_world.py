@@ -8,7 +8,7 @@ levels use (`keep_clear`), so running the generator twice writes the same bytes.
 
 import random
 
-from bus_geometry import add, dist, distance_to_polyline, mul, right_of, sub, unit
+from bus_geometry import add, dist, distance_to_polyline, heading, mul, right_of, sub, unit
 from bus_roads import (BLOCK_EDGE, CITY_EAST, CITY_NORTH, CITY_SOUTH, CITY_WEST, COL_X, COLS, KERB, PAVEMENT, ROW_Z,
                        all_roads, is_city)
 from prefab_kit import obj, part, renderer
@@ -181,6 +181,33 @@ def street_furniture(cx, cz, keep, rng):
                 out.append(P("tree_round", f"StreetTree{k}{j}", [p[0], SLAB, p[1]], rng.uniform(0, 360),
                              scale=[sc := round(rng.uniform(0.6, 0.75), 2), sc, sc]))
     return out
+
+
+PARKED_OFFSET = KERB - 1.0  # m from a street's centre to a parked car's middle: 10 cm off the kerb
+PARKED_SPOTS = (-34, -26, -18, 18, 26, 34)  # m along a block side; clear of the junctions' turns
+
+
+def parked_cars(key, cx, cz, parking, rng):
+    """Cars parked along the kerbs of a block, nose the way the traffic on that side runs,
+    wherever no bus route, traffic loop or stop passes on that side of the street
+    (`parking`: the routes', loops' and stops' clearance)."""
+    out = []
+    for k, normal in enumerate(((0, -1), (0, 1), (-1, 0), (1, 0))):
+        along = mul(right_of(normal), -1)  # the way the traffic on this kerb drives
+        for s in PARKED_SPOTS:
+            if rng.random() < 0.45:
+                continue
+            p = add((cx, cz), add(mul(normal, 60 - PARKED_OFFSET), mul(along, s + rng.uniform(-1.5, 1.5))))
+            if not parking.free(p, 2.4):
+                continue
+            out.append(P(f"parked_car_{rng.randrange(4) + 1}", f"Parked{len(out)}", [p[0], 0, p[1]], heading(along)))
+    return out
+
+
+def church(cx, cz):
+    """The church on the east side of Fountain Court, its tower and door to the street
+    (x = cx + 60), its spire seen over the roofs from the streets round."""
+    return [P("church", "Church", [cx + 32, SLAB, cz], 90)]
 
 
 def street_lamps(cx, cz, keep, rng):
@@ -366,7 +393,7 @@ def fallen_tree(name, p, yaw):
                          obj("Stump", pos=[-6.6, 0.5, 0], parts=[renderer("cylinder", [1.1, 1.0, 1.1], "Trunk")])])
 
 
-def city(keep, seed=7):
+def city(keep, parking, seed=7):
     rng = random.Random(seed)
     ground = obj("Ground", pos=[(CITY_WEST + CITY_EAST) / 2, -1, (CITY_SOUTH + CITY_NORTH) / 2],
                  parts=[part("BoxCollider", size=[CITY_EAST - CITY_WEST, 2, CITY_NORTH - CITY_SOUTH], layer=0),
@@ -384,7 +411,7 @@ def city(keep, seed=7):
             if district in ("park", "gardens"):
                 children += park(cx, cz, keep, rng, district)
             elif district == "fountain":
-                children += fountain_court(cx, cz)
+                children += fountain_court(cx, cz) + church(cx, cz)
             elif district == "clocktower":
                 children += clock_tower(cx, cz)
             elif district == "market":
@@ -394,6 +421,7 @@ def city(keep, seed=7):
                 children += walkers(key, cx, cz, random.Random(f"walkers {key}"))
                 children += street_furniture(cx, cz, keep, random.Random(f"furniture {key}"))
             children += street_lamps(cx, cz, keep, rng)
+            children += parked_cars(key, cx, cz, parking, random.Random(f"parked {key}"))
             blocks.append(obj(f"Block{key}", children=children))
     roadblocks = obj("Roadblocks", children=[fallen_tree("MillRoad", (COL_X["D"], CITY_NORTH - 12), 0),
                                              fallen_tree("WestLane", (COL_X["A"], CITY_NORTH - 12), 0)])

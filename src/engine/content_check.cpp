@@ -42,6 +42,7 @@ std::vector<ContentFinding> checkContentRules(const Scene& scene, const Registry
     }
   }
   checkSolidScenery(scene, report);
+  checkParkedCars(scene, report);
   return report.findings();
 }
 

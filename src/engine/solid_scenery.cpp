@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/autopilot_route.h"
 #include "platform/box_collider.h"
+#include "platform/guide_marker.h"
 #include "platform/path_mover.h"
 #include "platform/renderer.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/static_geometry.h"
+#include "platform/trigger_volume.h"
+#include "platform/waypoint_path.h"
 
 namespace terminus {
 
@@ -72,6 +76,30 @@ bool movesOrIsCarried(const SceneObject& o) {
       if (auto* c = dynamic_cast<const BoxCollider*>(p.get()); c && c->layer == Layer::Passenger) return true;
   }
   return false;
+}
+
+// Whether the segment a-b passes through the box in plan (x and z), the box grown by `grow`
+// on every side: the segment clipped against the box's four sides.
+bool crossesInPlan(Vec3 a, Vec3 b, const Box& box, float grow) {
+  float t0 = 0, t1 = 1;
+  const float d[2] = {b.x - a.x, b.z - a.z}, from[2] = {a.x, a.z};
+  const float lo[2] = {box.lo.x - grow, box.lo.z - grow}, hi[2] = {box.hi.x + grow, box.hi.z + grow};
+  for (int k = 0; k < 2; ++k) {
+    if (std::fabs(d[k]) < 1e-6f) {
+      if (from[k] < lo[k] || from[k] > hi[k]) return false;
+      continue;
+    }
+    float u = (lo[k] - from[k]) / d[k], v = (hi[k] - from[k]) / d[k];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+bool overlapInPlan(const Box& p, const Box& q) {
+  return p.lo.x < q.hi.x && q.lo.x < p.hi.x && p.lo.z < q.hi.z && q.lo.z < p.hi.z;
 }
 
 struct Field {
@@ -142,6 +170,72 @@ void checkSolidScenery(const Scene& scene, RuleReport& out) {
                   shapeName(r->shape), double(lo - ground), double(hi - ground));
     out.at(o.path(), "Renderer", "");
     out.fail(what);
+  }
+}
+
+namespace {
+
+constexpr float kBusHalfWidth = 1.3f;  // m: the widest bus's half width, mirrors included
+
+}  // namespace
+
+void checkParkedCars(const Scene& scene, RuleReport& out) {
+  struct Route {
+    const SceneObject* object;
+    const WaypointPath* path;
+  };
+  struct Stop {
+    const SceneObject* object;
+    std::vector<Box> boxes;  // its volume and its bay
+  };
+  std::vector<Route> routes;
+  std::vector<Stop> stops;
+  std::vector<const SceneObject*> parked;
+  for (const SceneObject* o : scene.objectsInOrder()) {
+    if (o->tag() == "Parked") parked.push_back(o);
+    auto* route = o->tryPart<AutopilotRoute>();
+    auto* path = o->tryPart<WaypointPath>();
+    if (route && path && route->enabled()) routes.push_back({o, path});
+    auto* marker = o->tryPart<GuideMarker>();
+    if (!marker || !marker->enabled()) continue;
+    Stop stop{o, {}};
+    if (auto* v = o->tryPart<TriggerVolume>()) {
+      Vec3 half = v->shape == TriggerVolume::Shape::Sphere ? Vec3{v->size.x, v->size.x, v->size.x} * 0.5f : v->size * 0.5f;
+      stop.boxes.push_back(worldBox(*o, v->centre, half));
+    }
+    for (const SceneObject* c : o->children())
+      if (c->name() == "Bay")
+        if (auto* r = c->tryPart<Renderer>()) stop.boxes.push_back(worldBox(*c, {}, halfOf(*r)));
+    stops.push_back(std::move(stop));
+  }
+  char what[240];
+  for (const SceneObject* car : parked) {
+    std::vector<Box> boxes;
+    for (const auto& p : car->parts())
+      if (auto* b = dynamic_cast<const BoxCollider*>(p.get()); b && b->enabled())
+        boxes.push_back(worldBox(*car, b->centre, b->size * 0.5f));
+    out.at(car->path(), "BoxCollider", "");
+    if (boxes.empty()) out.fail("is a parked car with no collider: a bus would drive through it");
+    for (const Route& r : routes) {
+      int n = r.path->count();
+      for (int i = 0; i + 1 < n; ++i) {
+        Vec3 a = r.path->waypoint(i), b = r.path->waypoint(i + 1);
+        if (std::none_of(boxes.begin(), boxes.end(), [&](const Box& x) { return crossesInPlan(a, b, x, kBusHalfWidth); }))
+          continue;
+        std::snprintf(what, sizeof what, "is parked on the bus route of %s (between its waypoints %d and %d)",
+                      r.object->path().c_str(), i, i + 1);
+        out.fail(what);
+        break;
+      }
+    }
+    for (const Stop& s : stops) {
+      bool met = std::any_of(boxes.begin(), boxes.end(), [&](const Box& x) {
+        return std::any_of(s.boxes.begin(), s.boxes.end(), [&](const Box& y) { return overlapInPlan(x, y); });
+      });
+      if (!met) continue;
+      std::snprintf(what, sizeof what, "is parked in the stop %s, where a bus halts", s.object->path().c_str());
+      out.fail(what);
+    }
   }
 }
 

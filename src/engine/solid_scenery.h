@@ -21,4 +21,11 @@ class Scene;
 /// One finding per uncovered renderer, on the renderer's object.
 void checkSolidScenery(const Scene& scene, RuleReport& out);
 
+/// The parked cars' rule: an object tagged "Parked" (a car standing at the kerb, solid)
+/// keeps its colliders off every bus route and stop. A finding, on the car, for each
+/// AutopilotRoute whose line passes within a bus's half width (1.3 m) of one of its boxes,
+/// and for each stop (an object with a GuideMarker) whose TriggerVolume or painted `Bay`
+/// it overlaps: a bus would meet it where it is told to drive or halt.
+void checkParkedCars(const Scene& scene, RuleReport& out);
+
 }  // namespace terminus

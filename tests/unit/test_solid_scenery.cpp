@@ -16,10 +16,14 @@
 #include "engine/host.h"
 #include "engine/scene_loader.h"
 #include "game/register_game.h"
+#include "platform/autopilot_route.h"
 #include "platform/box_collider.h"
+#include "platform/guide_marker.h"
 #include "platform/renderer.h"
 #include "platform/rigid_body.h"
 #include "platform/static_geometry.h"
+#include "platform/trigger_volume.h"
+#include "platform/waypoint_path.h"
 #include "platform/vehicle_controller.h"
 #include "temp_folder.h"
 
@@ -55,6 +59,8 @@ const Obstacle kObstacles[] = {
     {"ShelterMarker", "stop_shelter", 0.8f, 0, 0, "Marker", nullptr},
     {"HaltMarker", "bus_halt", -4.2f, 0, 0, "Marker", nullptr},
     {"BridgeRail", nullptr, 0, 0, 90, "RailR", nullptr},
+    {"ParkedCar", "parked_car_4", 0, 0, 90, "Body", nullptr},
+    {"ChurchTower", "church", 0, 0, 0, "Tower", nullptr},
 };
 
 constexpr float kLane = 40;   // m between lanes
@@ -267,6 +273,77 @@ TEST(SolidScenery, TheContentCheckFindsWhatIsDrawnSolidAtVehicleHeightWithoutACo
     EXPECT_EQ(std::count(flagged.begin(), flagged.end(), c.name), c.flagged ? 1 : 0) << c.name;
   EXPECT_EQ(std::count(flagged.begin(), flagged.end(), "House/Window"), 0);
   EXPECT_EQ(std::count(flagged.begin(), flagged.end(), "Van/Roof"), 0);
+}
+
+// Parked cars keep off the bus's route and its stops: a route north along x = 0 with a
+// stop on it, and cars parked about it.
+TEST(SolidScenery, TheContentCheckFindsParkedCarsOnABusRouteOrInAStop) {
+  Host host;
+  host.log().setQuiet(true);
+  auto scene = host.engine().newScene("Street");
+  Scene& s = *scene;
+  SceneObject& route = s.create("Route");
+  s.add<WaypointPath>(route).points = Array<Vec3>{{0, 0, -100}, {0, 0, 100}, {40, 0, 140}};
+  s.add<AutopilotRoute>(route);
+  // The stop's volume on the road 50 m up, its bay painted behind it, off the route's line
+  // (as a shelter's bay would be where a bus pulls in to the kerb).
+  SceneObject& stop = s.create("Stop");
+  stop.setPosition({3, 0, 50});
+  s.add<GuideMarker>(stop);
+  auto& volume = s.add<TriggerVolume>(stop);
+  volume.size = {4, 3, 3};
+  SceneObject& bay = s.create("Bay", &stop);
+  bay.setLocalPosition({1, 0.01f, -8});
+  s.add<Renderer>(bay).size = {3, 0.01f, 13};
+
+  struct Case {
+    const char* name;
+    Vec3 at;
+    float yaw;
+    bool collider;
+    const char* finding;  // what the finding says, or null: none
+  };
+  const Case cases[] = {
+      {"AcrossTheRoute", {0, 0, -40}, 90, true, "on the bus route of Route (between its waypoints 0 and 1)"},
+      // 2 m from the line: its side 1.1 m off it, inside a bus's half width.
+      {"AtTheLanesEdge", {2, 0, -20}, 0, true, "on the bus route of Route"},
+      {"OnTheBend", {20, 0, 120}, 45, true, "between its waypoints 1 and 2"},
+      {"AtTheKerb", {5, 0, -20}, 0, true, nullptr},
+      {"InTheStop", {4.5f, 0, 51}, 0, true, "in the stop Stop"},
+      {"OnTheBay", {5.5f, 0, 38}, 0, true, "in the stop Stop"},
+      {"BeyondTheRoutesEnd", {60, 0, 160}, 0, true, nullptr},
+      {"WithNoCollider", {9, 0, -20}, 0, false, "no collider"},
+  };
+  for (const Case& c : cases) {
+    SceneObject& car = s.create(c.name);
+    car.setTag("Parked");
+    car.setPosition(c.at);
+    car.setRotation(Quat::fromEuler({0, c.yaw, 0}));
+    if (c.collider) {
+      auto& box = s.add<BoxCollider>(car);
+      box.size = {1.8f, 1.5f, 4.3f};
+      box.centre = {0, 0.8f, 0};
+      box.layer = Layer::Prop;
+    }
+  }
+  // The same car untagged is only scenery: the rule is the parked cars'.
+  SceneObject& other = s.create("Untagged");
+  other.setPosition({0, 0, 0});
+  s.add<BoxCollider>(other).size = {1.8f, 1.5f, 4.3f};
+
+  std::vector<ContentFinding> findings = checkContentRules(s, host.registry());
+  for (const Case& c : cases) {
+    int met = 0;
+    for (const ContentFinding& f : findings)
+      if (f.objectPath == c.name) {
+        ++met;
+        if (c.finding) {
+          EXPECT_NE(f.message.find(c.finding), std::string::npos) << c.name << ": " << f.message;
+        }
+      }
+    EXPECT_EQ(met, c.finding ? 1 : 0) << c.name;
+  }
+  for (const ContentFinding& f : findings) EXPECT_NE(f.objectPath, "Untagged") << f.message;
 }
 
 }  // namespace

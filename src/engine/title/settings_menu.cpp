@@ -19,6 +19,15 @@ float* volumeOf(PlayerSettings& s, const std::string& which) {
   return nullptr;
 }
 
+const char* particlesName(ParticleLevel p) {
+  switch (p) {
+    case ParticleLevel::Full: return "full";
+    case ParticleLevel::Reduced: return "reduced";
+    case ParticleLevel::Off: return "off";
+  }
+  return "full";
+}
+
 std::string percent(float v) { return std::to_string(int(std::lround(v * 100))) + "%"; }
 
 void show(const PartRef<TextLabel>& label, std::string text) {
@@ -44,6 +53,7 @@ void SettingsMenu::onFrame() {
   show(ghostText, s.ghost ? "Jeep ghost: on" : "Jeep ghost: off");
   show(uiScaleText, "Interface " + std::to_string(s.uiScale) + "%");
   show(contrastText, s.highContrast ? "High contrast: on" : "High contrast: off");
+  show(particlesText, std::string("Particles: ") + particlesName(s.particles));
   const std::string file = live->file().empty() ? "kept for this run only" : live->file().string();
   const std::string saves = live->saveFolder().empty() ? "kept for this run only" : live->saveFolder().string();
   show(pathsText, "Settings file: " + file + "\nSaved progress: " + saves);
@@ -95,6 +105,15 @@ void SettingsMenu::stepUiScale(int by) {
 
 void SettingsMenu::Larger() { stepUiScale(+1); }
 void SettingsMenu::Smaller() { stepUiScale(-1); }
+
+void SettingsMenu::NextParticles() {
+  if (Settings* live = settings())
+    live->change([](PlayerSettings& s) {
+      s.particles = s.particles == ParticleLevel::Full      ? ParticleLevel::Reduced
+                    : s.particles == ParticleLevel::Reduced ? ParticleLevel::Off
+                                                            : ParticleLevel::Full;
+    });
+}
 
 void SettingsMenu::NextSize() {
   Settings* live = settings();

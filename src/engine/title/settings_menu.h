@@ -9,6 +9,8 @@
 //   ToggleGhost                                         the jeep game's ghost on or off
 //   Larger / Smaller                                    the interface size, a step of kUiScaleSteps
 //   ToggleContrast                                      high-contrast guidance on or off
+//   NextParticles                                       dust, splashes and smoke: full,
+//                                                       reduced, off, and round again
 //   Rebind("throttle" | ...)                            the next key pressed is the action's
 //   ResetKeys                                           every action back to its default key
 #include <string>
@@ -23,7 +25,7 @@ class Settings;
 class SettingsMenu : public SceneScript {
  public:
   PartRef<TextLabel> masterText, musicText, effectsText;
-  PartRef<TextLabel> fullscreenText, windowText, ghostText;
+  PartRef<TextLabel> fullscreenText, windowText, ghostText, particlesText;
   PartRef<TextLabel> uiScaleText, contrastText;
   PartRef<TextLabel> pathsText;
   /// One per action, in the settings screen's order (engine/settings.h, kActions).
@@ -41,6 +43,7 @@ class SettingsMenu : public SceneScript {
   void Larger();
   void Smaller();
   void ToggleContrast();
+  void NextParticles();
   void Rebind(std::string action);
   void ResetKeys();
 
