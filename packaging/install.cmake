@@ -2,6 +2,7 @@
 #
 #   bin/terminus                                    the game
 #   share/terminus/                                 its content (found relative to bin/)
+#   share/terminus/locale/<code>.mo                 the compiled message catalogues
 #   share/applications/<id>.desktop                 the menu entry
 #   share/metainfo/<id>.metainfo.xml                AppStream metadata
 #   share/icons/hicolor/<N>x<N>/apps/<id>.png       icons drawn by tools/make-icons,
@@ -45,6 +46,7 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/terminus.metainfo.xml.in
 
 install(TARGETS terminus RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${TERMINUS_INSTALL_CONTENT_DIR})
+install(FILES ${TERMINUS_MO_FILES} DESTINATION ${TERMINUS_INSTALL_CONTENT_DIR}/locale)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TERMINUS_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TERMINUS_APP_ID}.metainfo.xml

@@ -1,5 +1,8 @@
 #include "engine/settings.h"
 
+#include "engine/messages.h"
+#include "platform/ui_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <signal.h>
@@ -26,12 +29,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const std::array<ActionInfo, kActionCount> kActions{{
-    {Action::Throttle, "throttle", "Throttle", Key::Up},
-    {Action::Brake, "brake", "Brake / reverse", Key::Down},
-    {Action::SteerLeft, "steerLeft", "Steer left", Key::Left},
-    {Action::SteerRight, "steerRight", "Steer right", Key::Right},
-    {Action::Handbrake, "handbrake", "Handbrake", Key::Space},
-    {Action::CameraView, "cameraView", "Camera view", Key::Num5},
+    {Action::Throttle, "throttle", N_("Throttle"), Key::Up},
+    {Action::Brake, "brake", N_("Brake / reverse"), Key::Down},
+    {Action::SteerLeft, "steerLeft", N_("Steer left"), Key::Left},
+    {Action::SteerRight, "steerRight", N_("Steer right"), Key::Right},
+    {Action::Handbrake, "handbrake", N_("Handbrake"), Key::Space},
+    {Action::CameraView, "cameraView", N_("Camera view"), Key::Num5},
 }};
 
 const ActionInfo& actionInfo(Action a) { return kActions[size_t(a)]; }
@@ -136,6 +139,7 @@ std::string settingsJson(const PlayerSettings& s) {
       {"ghost", s.ghost},
       {"keys", keys},
       {"particles", s.particles == ParticleLevel::Full ? "full" : s.particles == ParticleLevel::Reduced ? "reduced" : "off"},
+      {"language", s.language},
   };
   return doc.dump(2) + "\n";
 }
@@ -207,6 +211,17 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
     else if (*f == "reduced") s.particles = ParticleLevel::Reduced;
     else if (*f == "off") s.particles = ParticleLevel::Off;
     else return fail("particles: expected \"full\", \"reduced\" or \"off\"");
+  }
+  if (auto l = doc.find("language"); l != doc.end()) {
+    // Empty: the environment's. A code written by a newer game with more languages is
+    // refused like any other value out of range.
+    const LanguageInfo* known = l->is_string() ? shippedLanguage(l->get<std::string>()) : nullptr;
+    if (!l->is_string() || (!l->get<std::string>().empty() && (!known || l->get<std::string>() != known->code))) {
+      std::string codes;
+      for (const LanguageInfo& lang : shippedLanguages()) codes += std::string(codes.empty() ? "" : ", ") + lang.code;
+      return fail("language: expected \"\" (the system's) or one of " + codes);
+    }
+    s.language = l->get<std::string>();
   }
   out = s;
   return true;

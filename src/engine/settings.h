@@ -79,6 +79,7 @@ struct PlayerSettings {
   bool ghost = true;               ///< the jeep game's ghost of the best run, and its HUD line
   KeyMap keys;
   ParticleLevel particles = ParticleLevel::Full;  ///< dust, splashes, smoke and confetti
+  std::string language;            ///< a shipped language's code ("de"); empty: the environment's
   bool operator==(const PlayerSettings&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/camera.h"
 #include "platform/guide_marker.h"
 #include "platform/scene_object.h"
+#include "platform/ui_text.h"
 
 namespace terminus::sdl {
 
@@ -30,9 +31,9 @@ constexpr float kBeaconLift = 4;  // m above the marker's object, over a stop's 
 /// "85 m", "1.2 km".
 std::string distanceText(float metres) {
   char buf[32];
-  if (metres < 995) std::snprintf(buf, sizeof buf, "%.0f m", double(metres));
-  else std::snprintf(buf, sizeof buf, "%.1f km", double(metres) / 1000);
-  return buf;
+  if (metres < 995) std::snprintf(buf, sizeof buf, "%.0f", double(metres));
+  else std::snprintf(buf, sizeof buf, "%.1f", double(metres) / 1000);
+  return fillIn(metres < 995 ? N_("%s m") : N_("%s km"), {buf});
 }
 
 }  // namespace
@@ -123,8 +124,8 @@ void Hud::notice(std::string_view text) {
 
 void Hud::paused(int width, int height) {
   overlay_.fill({0, 0, float(width), float(height)}, {0, 0, 0, 0.45f});
-  centred("Paused", left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
-  centred("The game goes on when its window has the focus again", left_ + 640 * scale_, top_ + 376 * scale_,
+  centred(N_("Paused"), left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
+  centred(N_("The game goes on when its window has the focus again"), left_ + 640 * scale_, top_ + 376 * scale_,
           22 * scale_, {1, 1, 1, 0.8f});
 }
 
@@ -175,7 +176,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
     else if (what == "banner") banner(*g);
     else if (what == "notice") notice(frame.notice);
     else if (what == "touch controls") touchControls(*frame.touch);
-    else if (what == "demo banner") clearLine("DEMO  -  press any key to play", 26, kAmber, frame.keepClear);
+    else if (what == "demo banner") clearLine(N_("DEMO  -  press any key to play"), 26, kAmber, frame.keepClear);
     else if (what == "hint") clearLine(frame.hint, 18, kWhite, frame.keepClear);
     else if (what == "focus pause") paused(width, height);
   }
@@ -186,7 +187,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
 void Hud::drawLoading(std::string_view stage, double done, int width, int height) {
   if (!beginPaint(width, height)) return;
   overlay_.fill({0, 0, float(width), float(height)}, {0.09f, 0.12f, 0.17f, 1});
-  centred("Loading", left_ + 640 * scale_, top_ + 300 * scale_, 40 * scale_, kWhite);
+  centred(N_("Loading"), left_ + 640 * scale_, top_ + 300 * scale_, 40 * scale_, kWhite);
   const UiRect bar{left_ + 340 * scale_, top_ + 370 * scale_, 600 * scale_, 22 * scale_};
   overlay_.fill(bar, {1, 1, 1, 0.15f});
   overlay_.fill({bar.x, bar.y, bar.w * float(std::clamp(done, 0.0, 1.0)), bar.h}, kAmber);

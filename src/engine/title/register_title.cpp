@@ -20,6 +20,7 @@ void registerTitleParts(Registry& r) {
       .field("effectsText", &SettingsMenu::effectsText)
       .field("fullscreenText", &SettingsMenu::fullscreenText)
       .field("ghostText", &SettingsMenu::ghostText)
+      .field("languageText", &SettingsMenu::languageText)
       .field("windowText", &SettingsMenu::windowText)
       .field("pathsText", &SettingsMenu::pathsText)
       .field("keyTexts", &SettingsMenu::keyTexts)
@@ -27,6 +28,7 @@ void registerTitleParts(Registry& r) {
       .handler("Quieter", &SettingsMenu::Quieter)
       .handler("ToggleFullscreen", &SettingsMenu::ToggleFullscreen)
       .handler("ToggleGhost", &SettingsMenu::ToggleGhost)
+      .handler("NextLanguage", &SettingsMenu::NextLanguage)
       .handler("NextSize", &SettingsMenu::NextSize)
       .handler("Rebind", &SettingsMenu::Rebind)
       .handler("ResetKeys", &SettingsMenu::ResetKeys);

@@ -7,6 +7,8 @@
 //   ToggleFullscreen, NextSize                          the window (applied by the backend); the
 //                                                       sizes offered are those the desktop fits
 //   ToggleGhost                                         the jeep game's ghost on or off
+//   NextLanguage                                        the system's language, then each
+//                                                       shipped one (engine/messages.h)
 //   Rebind("throttle" | ...)                            the next key pressed is the action's
 //   ResetKeys                                           every action back to its default key
 #include <string>
@@ -21,7 +23,7 @@ class Settings;
 class SettingsMenu : public SceneScript {
  public:
   PartRef<TextLabel> masterText, musicText, effectsText;
-  PartRef<TextLabel> fullscreenText, windowText, ghostText;
+  PartRef<TextLabel> fullscreenText, windowText, ghostText, languageText;
   PartRef<TextLabel> pathsText;
   /// One per action, in the settings screen's order (engine/settings.h, kActions).
   Array<PartRef<TextLabel>> keyTexts;
@@ -35,6 +37,7 @@ class SettingsMenu : public SceneScript {
   void ToggleFullscreen();
   void NextSize();
   void ToggleGhost();
+  void NextLanguage();
   void Rebind(std::string action);
   void ResetKeys();
 
