@@ -140,6 +140,7 @@ std::string settingsJson(const PlayerSettings& s) {
       {"keys", keys},
       {"particles", s.particles == ParticleLevel::Full ? "full" : s.particles == ParticleLevel::Reduced ? "reduced" : "off"},
       {"language", s.language},
+      {"captions", s.captions == Captions::On ? "on" : s.captions == Captions::Off ? "off" : "auto"},
   };
   return doc.dump(2) + "\n";
 }
@@ -211,6 +212,12 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
     else if (*f == "reduced") s.particles = ParticleLevel::Reduced;
     else if (*f == "off") s.particles = ParticleLevel::Off;
     else return fail("particles: expected \"full\", \"reduced\" or \"off\"");
+  }
+  if (auto c = doc.find("captions"); c != doc.end()) {
+    if (*c == "auto") s.captions = Captions::Auto;
+    else if (*c == "on") s.captions = Captions::On;
+    else if (*c == "off") s.captions = Captions::Off;
+    else return fail("captions: expected \"auto\", \"on\" or \"off\"");
   }
   if (auto l = doc.find("language"); l != doc.end()) {
     // Empty: the environment's. A code written by a newer game with more languages is

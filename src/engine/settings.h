@@ -66,6 +66,11 @@ inline float particleDensity(ParticleLevel level) {
   return level == ParticleLevel::Full ? 1.0f : level == ParticleLevel::Reduced ? 0.5f : 0.0f;
 }
 
+/// Captions for what is only heard (a stop's announcement, the thank-you, the clock's
+/// warning): "auto" shows them while the effects cannot be heard (their volume or the
+/// master volume at 0), "on" and "off" always and never.
+enum class Captions { Auto, On, Off };
+
 inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 360;
 inline constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
 
@@ -80,8 +85,15 @@ struct PlayerSettings {
   KeyMap keys;
   ParticleLevel particles = ParticleLevel::Full;  ///< dust, splashes, smoke and confetti
   std::string language;            ///< a shipped language's code ("de"); empty: the environment's
+  Captions captions = Captions::Auto;
   bool operator==(const PlayerSettings&) const = default;
 };
+
+/// Whether the window shows the sound's captions with these settings.
+inline bool captionsShown(const PlayerSettings& s) {
+  return s.captions == Captions::On ||
+         (s.captions == Captions::Auto && (s.effectsVolume <= 0 || s.masterVolume <= 0));
+}
 
 /// The window sizes the settings screen steps through, those that fit the desktop.
 inline constexpr std::array<std::pair<int, int>, 5> kWindowSizes{

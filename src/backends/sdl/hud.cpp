@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <cstdio>
 
 #include "backends/sdl/input_bridge.h"
@@ -122,6 +123,20 @@ void Hud::notice(std::string_view text) {
   overlay_.print(text, std::round(plate.x + pad), std::round(plate.y + pad / 2), 26 * scale_, kAmber);
 }
 
+void Hud::caption(std::string_view text) {
+  const UiRect band = UiCanvas{scale_, left_, top_}.place(kCaptionBand);
+  const float pad = 12 * scale_;
+  float pixels = 26 * scale_;
+  auto [w, h] = overlay_.measure(text, pixels);
+  if (w > band.w - 2 * pad && w > 0) {
+    pixels *= (band.w - 2 * pad) / w;
+    std::tie(w, h) = overlay_.measure(text, pixels);
+  }
+  const UiRect plate{std::round(band.x + (band.w - w) / 2 - pad), band.y, std::round(w + 2 * pad), band.h};
+  overlay_.fill(plate, {0, 0, 0, 0.72f});
+  overlay_.print(text, std::round(plate.x + pad), std::round(band.y + (band.h - h) / 2), pixels, kWhite);
+}
+
 void Hud::paused(int width, int height) {
   overlay_.fill({0, 0, float(width), float(height)}, {0, 0, 0, 0.45f});
   centred(N_("Paused"), left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
@@ -160,6 +175,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
       .banner = g && g->banner() != GuidanceKit::Banner::None,
       .notice = !frame.notice.empty(),
       .touch = frame.touch && frame.touch->touchShown(),
+      .caption = !frame.caption.empty(),
       .demo = frame.demo,
       .hint = !frame.hint.empty(),
       .focusPaused = frame.focusPaused,
@@ -176,6 +192,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
     else if (what == "banner") banner(*g);
     else if (what == "notice") notice(frame.notice);
     else if (what == "touch controls") touchControls(*frame.touch);
+    else if (what == "caption") caption(frame.caption);
     else if (what == "demo banner") clearLine(N_("DEMO  -  press any key to play"), 26, kAmber, frame.keepClear);
     else if (what == "hint") clearLine(frame.hint, 18, kWhite, frame.keepClear);
     else if (what == "focus pause") paused(width, height);

@@ -178,6 +178,7 @@ void WindowedGame::render(bool focusPaused) {
                  .keepClear = buttonPlaces(drawList_.uiParts()),
                  .ghostLine = ghosts ? ghosts->hudLine().value_or("") : std::string(),
                  .notice = noticeLeft_ > 0 ? notice_ : std::string(),
+                 .caption = soundKit_ && captionsShown(engine_.settings().current()) ? soundKit_->caption() : std::string(),
                  .demo = bool(attractStep_),
                  .focusPaused = focusPaused};
     if (secondsNow() < hintUntil_) hud.hint = N_("Esc: back, or pause");

@@ -21,6 +21,7 @@ void registerTitleParts(Registry& r) {
       .field("fullscreenText", &SettingsMenu::fullscreenText)
       .field("ghostText", &SettingsMenu::ghostText)
       .field("languageText", &SettingsMenu::languageText)
+      .field("captionsText", &SettingsMenu::captionsText)
       .field("windowText", &SettingsMenu::windowText)
       .field("pathsText", &SettingsMenu::pathsText)
       .field("keyTexts", &SettingsMenu::keyTexts)
@@ -29,6 +30,7 @@ void registerTitleParts(Registry& r) {
       .handler("ToggleFullscreen", &SettingsMenu::ToggleFullscreen)
       .handler("ToggleGhost", &SettingsMenu::ToggleGhost)
       .handler("NextLanguage", &SettingsMenu::NextLanguage)
+      .handler("NextCaptions", &SettingsMenu::NextCaptions)
       .handler("NextSize", &SettingsMenu::NextSize)
       .handler("Rebind", &SettingsMenu::Rebind)
       .handler("ResetKeys", &SettingsMenu::ResetKeys);

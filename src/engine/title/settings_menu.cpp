@@ -48,6 +48,9 @@ void SettingsMenu::onFrame() {
   const LanguageInfo* chosen = shippedLanguage(s.language);
   if (chosen) show(languageText, fillIn(N_("Language: %s"), {chosen->name}));
   else show(languageText, fillIn(N_("Language: %s"), {N_("as the system")}));
+  show(captionsText, s.captions == Captions::On    ? N_("Captions: on")
+                     : s.captions == Captions::Off ? N_("Captions: off")
+                                                   : N_("Captions: when effects are silent"));
   const std::string file = live->file().empty() ? N_("kept for this run only") : live->file().string();
   const std::string saves = live->saveFolder().empty() ? N_("kept for this run only") : live->saveFolder().string();
   show(pathsText, fillIn(N_("Settings file: %s"), {file}) + "\n" + fillIn(N_("Saved progress: %s"), {saves}));
@@ -79,6 +82,13 @@ void SettingsMenu::ToggleFullscreen() {
 
 void SettingsMenu::ToggleGhost() {
   if (Settings* live = settings()) live->change([](PlayerSettings& s) { s.ghost = !s.ghost; });
+}
+
+void SettingsMenu::NextCaptions() {
+  if (Settings* live = settings())
+    live->change([](PlayerSettings& s) {
+      s.captions = s.captions == Captions::Auto ? Captions::On : s.captions == Captions::On ? Captions::Off : Captions::Auto;
+    });
 }
 
 void SettingsMenu::NextLanguage() {

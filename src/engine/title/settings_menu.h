@@ -7,6 +7,7 @@
 //   ToggleFullscreen, NextSize                          the window (applied by the backend); the
 //                                                       sizes offered are those the desktop fits
 //   ToggleGhost                                         the jeep game's ghost on or off
+//   NextCaptions                                        captions auto, on, off (engine/settings.h)
 //   NextLanguage                                        the system's language, then each
 //                                                       shipped one (engine/messages.h)
 //   Rebind("throttle" | ...)                            the next key pressed is the action's
@@ -23,7 +24,7 @@ class Settings;
 class SettingsMenu : public SceneScript {
  public:
   PartRef<TextLabel> masterText, musicText, effectsText;
-  PartRef<TextLabel> fullscreenText, windowText, ghostText, languageText;
+  PartRef<TextLabel> fullscreenText, windowText, ghostText, languageText, captionsText;
   PartRef<TextLabel> pathsText;
   /// One per action, in the settings screen's order (engine/settings.h, kActions).
   Array<PartRef<TextLabel>> keyTexts;
@@ -38,6 +39,7 @@ class SettingsMenu : public SceneScript {
   void NextSize();
   void ToggleGhost();
   void NextLanguage();
+  void NextCaptions();
   void Rebind(std::string action);
   void ResetKeys();
 
