@@ -64,7 +64,7 @@ find_program(TERMINUS_HELP2MAN help2man)
 if(TERMINUS_HELP2MAN)
   set(manpage ${CMAKE_BINARY_DIR}/packaging/terminus.6)
   add_custom_command(OUTPUT ${manpage}
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TERMINUS_RELEASE_EPOCH}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TERMINUS_RELEASE_EPOCH} LC_ALL=C LANGUAGE=
             ${TERMINUS_HELP2MAN} --no-info --section=6 --manual=Games
             "--name=a bus route and jeep checkpoint driving game"
             --include=${CMAKE_SOURCE_DIR}/packaging/terminus.h2m --output=${manpage} $<TARGET_FILE:terminus>

@@ -225,6 +225,11 @@ std::string translate(const Catalogue* catalogue, std::string_view text) {
   return out;
 }
 
+std::string translatePattern(const Catalogue* catalogue, std::string_view pattern) {
+  const std::string* t = catalogue ? catalogue->find(pattern) : nullptr;
+  return t ? *t : std::string(pattern);
+}
+
 fs::path localeFolder(const fs::path& content, const fs::path& executable) {
   std::error_code ec;
   if (fs::is_directory(content / "locale", ec)) return content / "locale";

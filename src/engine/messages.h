@@ -63,6 +63,9 @@ class Catalogue {
 
 /// The ordered rules above, with `catalogue` (null: English, the text as written).
 std::string translate(const Catalogue* catalogue, std::string_view text);
+/// A pattern to fill in (fillIn, platform/ui_text.h) as the catalogue has it, found as it
+/// stands only (the rules above would take its %s for values); itself when not found.
+std::string translatePattern(const Catalogue* catalogue, std::string_view pattern);
 
 /// Where the compiled catalogues are: `content`/locale when it has one (an install), else
 /// locale/ beside `executable` (a build tree). Empty when neither exists.
