@@ -122,6 +122,34 @@ TEST(Messages, TheLanguageIsSavedWithTheSettingsAndAnUnknownOneRefused) {
   EXPECT_EQ(back.language, "");
 }
 
+TEST(Messages, CaptionsShowWhenAskedForOrWhileTheEffectsCannotBeHeard) {
+  struct Case {
+    const char* settings;
+    bool shown;
+  };
+  const Case cases[] = {
+      {R"({})", false},
+      {R"({"volume": {"effects": 0}})", true},
+      {R"({"volume": {"master": 0}})", true},
+      {R"({"volume": {"music": 0}})", false},
+      {R"({"captions": "on"})", true},
+      {R"({"captions": "off", "volume": {"effects": 0}})", false},
+  };
+  for (const Case& c : cases) {
+    PlayerSettings s;
+    std::string error;
+    ASSERT_TRUE(parseSettings(c.settings, s, error)) << c.settings << ": " << error;
+    EXPECT_EQ(captionsShown(s), c.shown) << c.settings;
+    PlayerSettings back;
+    ASSERT_TRUE(parseSettings(settingsJson(s), back, error)) << error;
+    EXPECT_EQ(back.captions, s.captions) << c.settings;
+  }
+  PlayerSettings s;
+  std::string error;
+  EXPECT_FALSE(parseSettings(R"({"captions": "sometimes"})", s, error));
+  EXPECT_NE(error.find("captions"), std::string::npos);
+}
+
 TEST(Messages, TheShippedCataloguesLoadForEveryLanguage) {
   for (const LanguageInfo& lang : shippedLanguages()) {
     Messages m;
