@@ -22,7 +22,7 @@ void SoundKit::frameUpdate(Scene& scene, const GameClock& clock) {
   if (!scene.runtime().audio().paused()) {
     Nanos dt = toNanos(clock.unscaledDeltaTime());
     for (auto* s : sources_) s->advance(dt, clock.frame());
-    captionLeft_ -= clock.unscaledDeltaTime();
+    captionLeft_ -= dt;
     if (captionLeft_ <= 0) caption_.clear();
   }
   // A play started this frame (scripts run before this step) is captioned from this frame.
@@ -33,7 +33,7 @@ void SoundKit::frameUpdate(Scene& scene, const GameClock& clock) {
     const SoundClip* clip = s.clip().get();
     if (!clip || clip->caption.empty()) continue;
     caption_ = clip->caption;
-    captionLeft_ = std::max(clip->length, kCaptionSeconds);
+    captionLeft_ = toNanos(std::max(clip->length, kCaptionSeconds));
   }
   sync(scene);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/kit.h"
+#include "platform/game_clock.h"
 #include "platform/handle.h"
 
 namespace terminus {
@@ -84,7 +85,7 @@ class SoundKit : public Kit {
   std::vector<SoundSource*> sources_;
   std::vector<uint64_t> captioned_;   // per source: the play serial last looked at for a caption
   std::string caption_;
-  double captionLeft_ = 0;            // unscaled seconds the caption stays
+  Nanos captionLeft_ = 0;             // unscaled time the caption stays
   std::vector<Mirror> mirrors_;
   std::optional<bool> pausedSent_;    // empty: nothing sent to this output yet
   std::optional<float> volumeSent_;
