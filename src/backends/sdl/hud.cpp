@@ -103,8 +103,14 @@ void Hud::beacon(const GuidanceKit& g, Vec3 at) {
 void Hud::banner(const GuidanceKit& g) {
   const UiRect band = UiCanvas{scale_, left_, top_}.place(kBannerBand);
   overlay_.fill(band, kPanel);
-  centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * scale_, 22 * scale_, kAmber);
-  centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * scale_, 28 * scale_, kWhite);
+  // A long text in a long language is drawn smaller, never past the band.
+  const float room = band.w - 24 * scale_;
+  auto fitted = [&](std::string_view text, float pixels) {
+    const float w = overlay_.measure(text, pixels).first;
+    return w > room && w > 0 ? pixels * room / w : pixels;
+  };
+  centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * scale_, fitted(g.bannerLabel(), 22 * scale_), kAmber);
+  centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * scale_, fitted(g.bannerText(), 28 * scale_), kWhite);
 }
 
 void Hud::ghostLine(std::string_view text) {
