@@ -2,6 +2,7 @@
 #
 #   bin/terminus                                    the game
 #   share/terminus/                                 its content (found relative to bin/)
+#   share/terminus/locale/<code>.mo                 the compiled message catalogues
 #   share/applications/<id>.desktop                 the menu entry
 #   share/metainfo/<id>.metainfo.xml                AppStream metadata
 #   share/icons/hicolor/<N>x<N>/apps/<id>.png       icons drawn by tools/make-icons,
@@ -45,6 +46,7 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/terminus.metainfo.xml.in
 
 install(TARGETS terminus RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${TERMINUS_INSTALL_CONTENT_DIR})
+install(FILES ${TERMINUS_MO_FILES} DESTINATION ${TERMINUS_INSTALL_CONTENT_DIR}/locale)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TERMINUS_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TERMINUS_APP_ID}.metainfo.xml
@@ -62,7 +64,7 @@ find_program(TERMINUS_HELP2MAN help2man)
 if(TERMINUS_HELP2MAN)
   set(manpage ${CMAKE_BINARY_DIR}/packaging/terminus.6)
   add_custom_command(OUTPUT ${manpage}
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TERMINUS_RELEASE_EPOCH}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TERMINUS_RELEASE_EPOCH} LC_ALL=C LANGUAGE=
             ${TERMINUS_HELP2MAN} --no-info --section=6 --manual=Games
             "--name=a bus route and jeep checkpoint driving game"
             --include=${CMAKE_SOURCE_DIR}/packaging/terminus.h2m --output=${manpage} $<TARGET_FILE:terminus>

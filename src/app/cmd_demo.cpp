@@ -23,18 +23,25 @@
 #include "app/commands.h"
 #include "app/demo_levels.h"
 #include "app/session.h"
+#include "app/terminal_text.h"
 #include "backends/headless/headless_game.h"
 #include "backends/sdl/windowed_game.h"
 #include "engine/flow_scenes.h"
 #include "engine/scene_loader.h"
+#include "platform/ui_text.h"
 
 namespace terminus::app {
 
 namespace {
 
-int summary(const DemoDriver& driver, DemoWheel wheel) {
-  std::printf("demo: %d level%s played, %d complete, %.0f game seconds\n", driver.played(),
-              driver.played() == 1 ? "" : "s", driver.completed(), driver.gameSeconds());
+int summary(const DemoDriver& driver, DemoWheel wheel, const Catalogue* messages) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.0f", driver.gameSeconds());
+  const char* pattern = driver.played() == 1 ? N_("%s level played, %s complete, %s game seconds")
+                                             : N_("%s levels played, %s complete, %s game seconds");
+  std::printf("demo: %s\n", fillIn(translatePattern(messages, pattern), {std::to_string(driver.played()),
+                                                                  std::to_string(driver.completed()), seconds})
+                                .c_str());
   // Nothing could be played at all: the content is not what the demo needs.
   if (driver.played() == 0 && driver.loadFailures() > 0) return kBadContent;
   // The guide proves the levels can be followed: every one must end complete.
@@ -83,6 +90,8 @@ int runDemo(const Options& o, const DemoLevels& levels, DemoWheel wheel) {
   FlowScenes flows(loader, "bus");
   engine.setSceneSource(flows.source());
   DemoDriver driver(engine, levels, wheel);
+  const Messages terminal = terminalMessages(o.content);
+  driver.setCatalogue(terminal.catalogue());
 
   std::unique_ptr<sdl::WindowedGame> window;
   if (!o.headless) {
@@ -91,7 +100,7 @@ int runDemo(const Options& o, const DemoLevels& levels, DemoWheel wheel) {
     bool noDisplay = false;
     window = openWindow(o, session, &flows, o.screenshot.empty() ? &noDisplay : nullptr);
     if (!window && !noDisplay) return kNoPlatform;
-    if (!window) std::printf("demo: no display, so the demo plays headless\n");
+    if (!window) std::printf("demo: %s\n", translate(terminal.catalogue(), N_("no display, so the demo plays headless")).c_str());
   }
 
   if (window) {
@@ -118,13 +127,13 @@ int runDemo(const Options& o, const DemoLevels& levels, DemoWheel wheel) {
       host.log().error("WINDOW", *failed);
       return kCheckFailed;
     }
-    return attract ? summary(driver, wheel) : kOk;
+    return attract ? summary(driver, wheel, terminal.catalogue()) : kOk;
   }
 
   HeadlessGame game(engine, {.beforeFrame = [&] { driver.step(); }});
   game.loop().runUntil([&] { return driver.done(); }, o.frames > 0 ? uint64_t(o.frames) : UINT64_MAX);
   engine.shutdown();
-  return summary(driver, wheel);
+  return summary(driver, wheel, terminal.catalogue());
 }
 
 }  // namespace terminus::app

@@ -8,6 +8,7 @@
 #include "platform/autopilot.h"
 #include "platform/rigid_body.h"
 #include "platform/text_label.h"
+#include "platform/ui_text.h"
 #include "platform/vehicle_controller.h"
 #include "state/saved_keys.h"
 #include "state/scene_list.h"
@@ -44,6 +45,11 @@ constexpr uint64_t kLevelFrames = 60 * 60 * 12;  // a level that has not ended i
 constexpr uint64_t kAfterLevelFrames = 120;       // the complete or fail panel is shown this long
 constexpr uint64_t kFindDriverFrames = 60;        // the level shows its vehicle within this
 
+// How a level ends, in English for the driver's own record (lastEnding) and translated on
+// the terminal by the catalogue's rules: "complete, 01:12 left" as "complete, %s left".
+[[maybe_unused]] constexpr const char* kEndings[] = {N_("complete"), N_("complete, %s left"), N_("failed"),
+                                                     N_("failed: %s"), N_("left the level"), N_("given up after %s minutes")};
+
 void say(const std::string& line) {
   std::printf("demo: %s\n", line.c_str());
   std::fflush(stdout);
@@ -59,8 +65,8 @@ const std::vector<FlowPlan>& plans() {
        .levelScene = scenes::bus::kLevel,
        .resets = {{"Timer.GameOverChecker", int32_t(0)}, {"Timer.stop", false}},
        .complete = {{"PassengersController", "completePanel"}},
-       .failed = {{"GamePlayManager", "failPanel", "the bus drove into a fail zone"},
-                  {"Timer", "gameOverPanel", "the clock ran out"}},
+       .failed = {{"GamePlayManager", "failPanel", N_("the bus drove into a fail zone")},
+                  {"Timer", "gameOverPanel", N_("the clock ran out")}},
        .clock = {{"Timer", "Timetxt"}}},
       {.flow = "jeep",
        .levels = scenes::jeep::kLevelCount,
@@ -70,8 +76,8 @@ const std::vector<FlowPlan>& plans() {
        .levelScene = scenes::jeep::kLevel,
        .resets = {},
        .complete = {{"finish", "levelcomplete"}, {"finish5", "levelcomplete"}},
-       .failed = {{"levelfail", "levelFail", "the jeep drove into a fail zone"},
-                  {"Coundowntimer", "over", "the clock ran out"}},
+       .failed = {{"levelfail", "levelFail", N_("the jeep drove into a fail zone")},
+                  {"Coundowntimer", "over", N_("the clock ran out")}},
        .clock = {{"Coundowntimer", "minustes"}, {"Coundowntimer", "seconds"}}},
   };
   return all;
@@ -119,7 +125,8 @@ void DemoDriver::step() {
 }
 
 std::string DemoDriver::name() const {
-  return std::string(current_.plan->flow) + " level " + std::to_string(current_.number);
+  const char* flowPattern = current_.plan->flow == std::string_view("jeep") ? N_("jeep level %s") : N_("bus level %s");
+  return fillIn(this->pattern(flowPattern), {std::to_string(current_.number)});
 }
 
 void DemoDriver::setShared(const char* name, const SharedValue& value) {
@@ -134,13 +141,13 @@ void DemoDriver::startNext() {
   setShared(plan.levelValue, int32_t(current_.number));
   setShared(plan.vehicleValue, int32_t((current_.number - 1) % plan.vehicles));
   if (auto failed = engine_.loadNow(LoadRequest{.kind = LoadRequest::Kind::Flow, .index = plan.levelScene, .name = plan.flow})) {
-    say(name() + ": cannot be played (" + *failed + ")");
+    say(fillIn(pattern(N_("%s: cannot be played (%s)")), {name(), *failed}));
     ++loadFailures_;
     // The rest of this flow's levels share the scene: skip them too.
     std::erase_if(queue_, [&](const Level& l) { return l.plan == current_.plan; });
     return;
   }
-  say(name() + ": started");
+  say(fillIn(pattern(N_("%s: started")), {name()}));
   scene_ = engine_.scene();
   complete_ = find(plan.complete);
   failed_ = find(plan.failed);
@@ -157,7 +164,7 @@ void DemoDriver::startNext() {
 }
 
 void DemoDriver::endLevel(const std::string& how) {
-  say(name() + ": " + how);
+  say(fillIn(pattern(N_("%s: %s")), {name(), tr(how)}));
   lastEnding_ = how;
   ++played_;
   completed_ += how.rfind("complete", 0) == 0;
@@ -183,7 +190,7 @@ void DemoDriver::switchOnDriver() {
     }
   }
   if (frames_ == kFindDriverFrames)
-    endLevel(wheel_ == DemoWheel::Guide ? "no vehicle to drive" : "no vehicle with an autopilot to drive");
+    endLevel(wheel_ == DemoWheel::Guide ? N_("no vehicle to drive") : N_("no vehicle with an autopilot to drive"));
 }
 
 void DemoDriver::tellEvents() {
@@ -192,11 +199,13 @@ void DemoDriver::tellEvents() {
   for (const GuideEvent& e : g->takeEvents()) {
     char held[48];
     std::snprintf(held, sizeof held, "%.1f", e.heldSeconds);
-    if (e.kind == GuideEvent::Kind::Served)
-      say(name() + ": stop " + std::to_string(++stops_) + (e.label.empty() ? "" : " \"" + e.label + "\"") +
-          " served, held " + held + " s");
+    const std::string label = tr(e.label);
+    if (e.kind == GuideEvent::Kind::Served && e.label.empty())
+      say(fillIn(pattern(N_("%s: stop %s served, held %s s")), {name(), std::to_string(++stops_), held}));
+    else if (e.kind == GuideEvent::Kind::Served)
+      say(fillIn(pattern(N_("%s: stop %s \"%s\" served, held %s s")), {name(), std::to_string(++stops_), label, held}));
     else
-      say(name() + ": passed \"" + e.label + "\"");
+      say(fillIn(pattern(N_("%s: passed \"%s\"")), {name(), label}));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/messages.h"
 #include "app/commands.h"
 #include "engine/guide_driver.h"
 #include "platform/registry.h"
@@ -52,6 +53,8 @@ class DemoDriver {
   double gameSeconds() const { return gameSeconds_; }
   /// How the last level ended, as its line said it ("complete, 01:12 left", "failed: ...").
   const std::string& lastEnding() const { return lastEnding_; }
+  /// The language the lines on the terminal are said in (null: English, as written).
+  void setCatalogue(const Catalogue* catalogue) { catalogue_ = catalogue; }
 
  private:
   struct Level {
@@ -66,6 +69,10 @@ class DemoDriver {
   };
 
   std::string name() const;
+  /// `english` in the terminal's language (engine/messages.h).
+  std::string tr(std::string_view english) const { return translate(catalogue_, english); }
+  std::string pattern(std::string_view english) const { return translatePattern(catalogue_, english); }
+  const Catalogue* catalogue_ = nullptr;
   void setShared(const char* name, const SharedValue& value);
   void startNext();
   void endLevel(const std::string& how);

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/terminal_text.h"
 #include "engine/content_dir.h"
 #include "engine/scene_cache.h"
 #include "engine/settings.h"
@@ -48,7 +49,11 @@ int main(int argc, char** argv) {
   // Ignored, the write that passes the limit fails with EFBIG instead, and the store and
   // the settings take it as they take a full disk: said once, the game goes on.
   std::signal(SIGXFSZ, SIG_IGN);
-  CLI::App cli{"terminus: a bus route and jeep checkpoint driving game"};
+  // --help in the environment's language; the developers' commands (play-tests, benchmarks,
+  // replays) keep their English.
+  const Messages terminal = terminalMessages();
+  auto tr = [&](const char* english) { return translatePattern(terminal.catalogue(), english); };
+  CLI::App cli{tr("terminus: a bus route and jeep checkpoint driving game")};
   cli.set_version_flag("--version", std::string("terminus ") + TERMINUS_VERSION);
   Options o;
   std::string profile, content;
@@ -59,7 +64,7 @@ int main(int argc, char** argv) {
         return value.empty() ? std::string("an empty folder name would mean the player's own data folder") : std::string();
       },
       "DIR");
-  cli.add_option("--profile", profile, "Folder for the saved progress and the log (default: the XDG data folder)")
+  cli.add_option("--profile", profile, tr("Folder for the saved progress and the log (default: the XDG data folder)"))
       ->check(aFolder);
   // An empty --content or --scene would be taken for "not given" and run something else
   // than was asked for: refused too.
@@ -67,39 +72,39 @@ int main(int argc, char** argv) {
       [](std::string& value) { return value.empty() ? std::string("an empty name names nothing") : std::string(); },
       "");
   cli.add_option("--content", content,
-                 "Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)")
+                 tr("Content folder (default: $TERMINUS_CONTENT, else the content installed with the game)"))
       ->check(notEmpty);
-  auto* build = cli.add_option("--build", o.build, "Which flow to start, skipping the title screen: bus or jeep")
+  auto* build = cli.add_option("--build", o.build, tr("Which flow to start, skipping the title screen: bus or jeep"))
                     ->check(CLI::IsMember({"bus", "jeep"}));
   std::string screenshot, scene, size;
   // What the game and the demo both take.
   auto windowOptions = [&](CLI::App* app) {
-    app->add_flag("--headless", o.headless, "Run without a window or sound device");
-    app->add_flag("--verbose", o.verbose, "Also print the scripts' debug lines on the terminal (they always go to the log file)");
-    app->add_option("--frames", o.frames, "Stop after this many frames")->check(kDecimal);
+    app->add_flag("--headless", o.headless, tr("Run without a window or sound device"));
+    app->add_flag("--verbose", o.verbose, tr("Also print the scripts' debug lines on the terminal (they always go to the log file)"));
+    app->add_option("--frames", o.frames, tr("Stop after this many frames"))->check(kDecimal);
     app->add_option("--screenshot", screenshot,
-                    "Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)");
-    app->add_option("--size", size, "Windowed: the window's size for this run, WIDTHxHEIGHT (like 1600x900)");
-    app->add_flag("--fullscreen", o.fullscreen, "Windowed: fullscreen for this run");
-    app->add_flag("--touch", o.touch, "Windowed: show the on-screen pedals and steering from the start");
+                    tr("Windowed: save the last frame as a PNG (fixed 1/60 s frames; 60 unless --frames)"));
+    app->add_option("--size", size, tr("Windowed: the window's size for this run, WIDTHxHEIGHT (like 1600x900)"));
+    app->add_flag("--fullscreen", o.fullscreen, tr("Windowed: fullscreen for this run"));
+    app->add_flag("--touch", o.touch, tr("Windowed: show the on-screen pedals and steering from the start"));
   };
   windowOptions(&cli);
   cli.add_option("--level", o.level,
-                 "Open this level of the --build flow (bus 1 to 20, jeep 1 to 12) as its menu button would, with the "
-                 "vehicle last picked (the first at start)")
+                 tr("Open this level of the --build flow (bus 1 to 20, jeep 1 to 12) as its menu button would, with the "
+                    "vehicle last picked (the first at start)"))
       ->check(kDecimal & CLI::Range(1, 999));
   std::string record;
-  cli.add_option("--record", record, "Keep a replay of this run in FILE (terminus replay FILE plays it back)");
-  cli.add_option("--scene", scene, "Play this scene file (inside the content folder) instead of the build's first scene")
+  cli.add_option("--record", record, tr("Keep a replay of this run in FILE (terminus replay FILE plays it back)"));
+  cli.add_option("--scene", scene, tr("Play this scene file (inside the content folder) instead of the build's first scene"))
       ->check(notEmpty);
 
-  auto* demo = cli.add_subcommand("demo", "The attract demo: real levels driven by the autopilot, in the window "
-                                          "where there is one, else headless with a line per stop and per level");
+  auto* demo = cli.add_subcommand("demo", tr("The attract demo: real levels driven by the autopilot, in the window "
+                                             "where there is one, else headless with a line per stop and per level"));
   windowOptions(demo);
   std::string levels;
-  demo->add_option("--levels", levels, "How many levels of each flow (N), which (1,5,11), or all; default 1,11");
+  demo->add_option("--levels", levels, tr("How many levels of each flow (N), which (1,5,11), or all; default 1,11"));
   std::string wheel = "autopilot";
-  demo->add_option("--driver", wheel, "Who drives: autopilot (along the level's route) or guide (from the screen)")
+  demo->add_option("--driver", wheel, tr("Who drives: autopilot (along the level's route) or guide (from the screen)"))
       ->check(CLI::IsMember({"autopilot", "guide"}));
   std::vector<std::string> plays;
   auto* playtest = cli.add_subcommand("playtest", "Run play-test scripts headless");

@@ -145,7 +145,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
   json doc;
   std::string error;
   if (!readContentJson(file, doc, error)) return error;
-  struct ClipRow { std::string name, file; double length; bool music; };
+  struct ClipRow { std::string name, file; double length; bool music; std::string caption; };
   std::vector<ClipRow> clips;
   std::vector<Material> materials;
   std::map<std::string, Surface, std::less<>> surfaces;
@@ -189,7 +189,7 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
       }
     });
     readList(doc, "clips", p, [&](const json& c, const std::string& at) {
-      checkKeys(c, at, {"name", "length", "file", "music"}, "a clip", p);
+      checkKeys(c, at, {"name", "length", "file", "music", "caption"}, "a clip", p);
       auto name = readName(c, at, clipNames, "clip", p);
       auto length = c.find("length");
       bool lengthOk = length != c.end() && length->is_number() && std::isfinite(length->get<double>()) &&
@@ -209,7 +209,14 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
         else
           p.add(at + "/music", "expected true or false, got " + describeJson(*it));
       }
-      if (name && lengthOk) clips.push_back({*name, f, length->get<double>(), music});
+      std::string caption;
+      if (auto it = c.find("caption"); it != c.end()) {
+        if (it->is_string() && !it->get<std::string>().empty())
+          caption = it->get<std::string>();
+        else
+          p.add(at + "/caption", "expected the text shown while the clip plays, got " + describeJson(*it));
+      }
+      if (name && lengthOk) clips.push_back({*name, f, length->get<double>(), music, caption});
     });
     readList(doc, "materials", p, [&](const json& m, const std::string& at) {
       checkKeys(m, at, {"name", "color", "horizon", "zenith", "fogDistance", "surface", "passable", "sunElevation",
@@ -301,7 +308,11 @@ std::optional<std::string> AssetLibrary::loadManifest(const std::filesystem::pat
     for (const auto& line : p.lines) error += (error.empty() ? "" : "\n") + file.string() + ": " + line;
     return error;
   }
-  for (auto& c : clips) addClip(c.name, c.length, c.file).music = c.music;
+  for (auto& c : clips) {
+    SoundClip& clip = addClip(c.name, c.length, c.file);
+    clip.music = c.music;
+    clip.caption = c.caption;
+  }
   for (auto& m : materials) {
     Material& slot = addMaterial(m.name, m.color);
     slot.horizon = m.horizon;

@@ -4,6 +4,7 @@
 #include "platform/invariant.h"
 #include "platform/scene_script.h"
 #include "platform/ui_button.h"
+#include "platform/ui_text.h"
 
 namespace terminus {
 
@@ -49,13 +50,13 @@ void Engine::switchTo(std::unique_ptr<Scene> next) {
   faults_.sceneLoaded(scene_->name());
   log_.info("SCENE", "loaded '" + scene_->name() + "' (build index " + std::to_string(scene_->buildIndex()) + ")");
   FaultScope top(&faults_, nullptr, "scene start");
-  reportLoadProgress("Starting the physics", 0.7);
+  reportLoadProgress(N_("Starting the physics"), 0.7);
   for (auto* k : kits_) k->sceneStarted(*scene_);
   focus_.sceneStarted(*scene_);
-  reportLoadProgress("Waking the scene", 0.85);
+  reportLoadProgress(N_("Waking the scene"), 0.85);
   scene_->start();
   scene_->runBeginPhase();
-  reportLoadProgress("Ready", 1.0);
+  reportLoadProgress(N_("Ready"), 1.0);
 }
 
 void Engine::startScene(std::unique_ptr<Scene> scene) { switchTo(std::move(scene)); }

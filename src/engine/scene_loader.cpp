@@ -7,6 +7,7 @@
 #include "engine/scene_image.h"
 #include "engine/scene_model.h"
 #include "engine/scene_paths.h"
+#include "platform/ui_text.h"
 
 namespace terminus {
 
@@ -21,7 +22,7 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     return nullptr;
   }
   std::string rel = contentRelative(root_, *resolved);
-  engine_.reportLoadProgress("Reading the scene", 0.02);
+  engine_.reportLoadProgress(N_("Reading the scene"), 0.02);
   // A scene built before from the same files is built again from its image; anything
   // the image cannot vouch for sends the load on to the files, as if there were no cache.
   // A check of the built scene goes into the builder's kinds' checks (partProblem), which
@@ -39,7 +40,7 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
   // building stage, as the number of prefabs is not known beforehand), then the building.
   int documents = 0;
   scene::readScene(engine_.registry(), root_, *resolved, model, errors, [&](const std::string&) {
-    if (++documents > 1) engine_.reportLoadProgress("Reading prefabs", 0.05 + 0.3 * (1 - 1 / (1 + documents / 8.0)));
+    if (++documents > 1) engine_.reportLoadProgress(N_("Reading prefabs"), 0.05 + 0.3 * (1 - 1 / (1 + documents / 8.0)));
   });
   // Nothing to build when the file itself could not be read, it grew past a limit, or its
   // errors fill the list already.
@@ -55,7 +56,7 @@ std::unique_ptr<Scene> SceneLoader::load(const std::filesystem::path& file, int 
     error = errors.message(rel);
     return nullptr;
   }
-  engine_.reportLoadProgress("Building objects", 0.4);
+  engine_.reportLoadProgress(N_("Building objects"), 0.4);
   std::optional<scene::ImageRecord> image;
   if (cache) image.emplace();
   auto built = scene::buildScene(engine_, root_, model, buildIndex, errors, image ? &*image : nullptr);

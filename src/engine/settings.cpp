@@ -1,5 +1,8 @@
 #include "engine/settings.h"
 
+#include "engine/messages.h"
+#include "platform/ui_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <signal.h>
@@ -26,12 +29,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const std::array<ActionInfo, kActionCount> kActions{{
-    {Action::Throttle, "throttle", "Throttle", Key::Up},
-    {Action::Brake, "brake", "Brake / reverse", Key::Down},
-    {Action::SteerLeft, "steerLeft", "Steer left", Key::Left},
-    {Action::SteerRight, "steerRight", "Steer right", Key::Right},
-    {Action::Handbrake, "handbrake", "Handbrake", Key::Space},
-    {Action::CameraView, "cameraView", "Camera view", Key::Num5},
+    {Action::Throttle, "throttle", N_("Throttle"), Key::Up},
+    {Action::Brake, "brake", N_("Brake / reverse"), Key::Down},
+    {Action::SteerLeft, "steerLeft", N_("Steer left"), Key::Left},
+    {Action::SteerRight, "steerRight", N_("Steer right"), Key::Right},
+    {Action::Handbrake, "handbrake", N_("Handbrake"), Key::Space},
+    {Action::CameraView, "cameraView", N_("Camera view"), Key::Num5},
 }};
 
 const ActionInfo& actionInfo(Action a) { return kActions[size_t(a)]; }
@@ -138,6 +141,8 @@ std::string settingsJson(const PlayerSettings& s) {
       {"particles", s.particles == ParticleLevel::Full ? "full" : s.particles == ParticleLevel::Reduced ? "reduced" : "off"},
       {"uiScale", s.uiScale},
       {"highContrast", s.highContrast},
+      {"language", s.language},
+      {"captions", s.captions == Captions::On ? "on" : s.captions == Captions::Off ? "off" : "auto"},
   };
   return doc.dump(2) + "\n";
 }
@@ -219,6 +224,23 @@ bool parseSettings(std::string_view text, PlayerSettings& out, std::string& erro
   if (auto h = doc.find("highContrast"); h != doc.end()) {
     if (!h->is_boolean()) return fail("highContrast: expected true or false");
     s.highContrast = h->get<bool>();
+  }
+  if (auto c = doc.find("captions"); c != doc.end()) {
+    if (*c == "auto") s.captions = Captions::Auto;
+    else if (*c == "on") s.captions = Captions::On;
+    else if (*c == "off") s.captions = Captions::Off;
+    else return fail("captions: expected \"auto\", \"on\" or \"off\"");
+  }
+  if (auto l = doc.find("language"); l != doc.end()) {
+    // Empty: the environment's. A code written by a newer game with more languages is
+    // refused like any other value out of range.
+    const LanguageInfo* known = l->is_string() ? shippedLanguage(l->get<std::string>()) : nullptr;
+    if (!l->is_string() || (!l->get<std::string>().empty() && (!known || l->get<std::string>() != known->code))) {
+      std::string codes;
+      for (const LanguageInfo& lang : shippedLanguages()) codes += std::string(codes.empty() ? "" : ", ") + lang.code;
+      return fail("language: expected \"\" (the system's) or one of " + codes);
+    }
+    s.language = l->get<std::string>();
   }
   out = s;
   return true;

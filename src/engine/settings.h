@@ -69,6 +69,10 @@ inline float particleDensity(ParticleLevel level) {
 /// The interface sizes a player can choose, in percent of the size the layout was made for;
 /// the HUD, the panels and the touch controls follow it (engine/ui_layout.h, scaleUi).
 inline constexpr std::array<int, 6> kUiScaleSteps{75, 100, 125, 150, 175, 200};
+/// Captions for what is only heard (a stop's announcement, the thank-you, the clock's
+/// warning): "auto" shows them while the effects cannot be heard (their volume or the
+/// master volume at 0), "on" and "off" always and never.
+enum class Captions { Auto, On, Off };
 
 inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 360;
 inline constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
@@ -85,8 +89,16 @@ struct PlayerSettings {
   ParticleLevel particles = ParticleLevel::Full;  ///< dust, splashes, smoke and confetti
   int uiScale = 100;               ///< percent, one of kUiScaleSteps
   bool highContrast = false;       ///< guidance cues in blue and orange, told apart from grass and road
+  std::string language;            ///< a shipped language's code ("de"); empty: the environment's
+  Captions captions = Captions::Auto;
   bool operator==(const PlayerSettings&) const = default;
 };
+
+/// Whether the window shows the sound's captions with these settings.
+inline bool captionsShown(const PlayerSettings& s) {
+  return s.captions == Captions::On ||
+         (s.captions == Captions::Auto && (s.effectsVolume <= 0 || s.masterVolume <= 0));
+}
 
 /// The window sizes the settings screen steps through, those that fit the desktop.
 inline constexpr std::array<std::pair<int, int>, 5> kWindowSizes{

@@ -1,5 +1,7 @@
 #include "engine/sound_kit.h"
 
+#include <algorithm>
+
 #include "platform/scene.h"
 #include "platform/sound_source.h"
 
@@ -11,12 +13,27 @@ void SoundKit::sceneStarted(Scene& scene) {
     for (auto& p : o->parts())
       if (auto* s = dynamic_cast<SoundSource*>(p.get())) sources_.push_back(s);
   mirrors_.assign(sources_.size(), Mirror{});
+  captioned_.assign(sources_.size(), 0);
+  caption_.clear();
+  captionLeft_ = 0;
 }
 
 void SoundKit::frameUpdate(Scene& scene, const GameClock& clock) {
   if (!scene.runtime().audio().paused()) {
     Nanos dt = toNanos(clock.unscaledDeltaTime());
     for (auto* s : sources_) s->advance(dt, clock.frame());
+    captionLeft_ -= dt;
+    if (captionLeft_ <= 0) caption_.clear();
+  }
+  // A play started this frame (scripts run before this step) is captioned from this frame.
+  for (size_t i = 0; i < sources_.size(); ++i) {
+    const SoundSource& s = *sources_[i];
+    if (!s.isPlaying() || s.playSerial() == captioned_[i]) continue;
+    captioned_[i] = s.playSerial();
+    const SoundClip* clip = s.clip().get();
+    if (!clip || clip->caption.empty()) continue;
+    caption_ = clip->caption;
+    captionLeft_ = toNanos(std::max(clip->length, kCaptionSeconds));
   }
   sync(scene);
 }
@@ -63,6 +80,9 @@ void SoundKit::sceneEnding(Scene& scene) {
       if (mirrors_[i].sounding) output_->stop(sources_[i]->handle());
   sources_.clear();
   mirrors_.clear();
+  captioned_.clear();
+  caption_.clear();
+  captionLeft_ = 0;
 }
 
 void SoundKit::setOutput(SoundOutput* output) {

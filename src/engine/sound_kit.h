@@ -6,9 +6,11 @@
 // scene starts (scenes make no parts at run time).
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/kit.h"
+#include "platform/game_clock.h"
 #include "platform/handle.h"
 
 namespace terminus {
@@ -65,6 +67,13 @@ class SoundKit : public Kit {
   /// The running scene's sources, in scene order.
   const std::vector<SoundSource*>& sources() const { return sources_; }
 
+  /// The caption of the captioned clip started last (the manifest's "caption", English),
+  /// from the frame it starts for its length and at least kCaptionSeconds, unscaled and
+  /// held by the audio pause; empty for none. Whether it is shown is the player's setting
+  /// (engine/settings.h, captionsShown).
+  const std::string& caption() const { return caption_; }
+  static constexpr double kCaptionSeconds = 2.5;
+
  private:
   struct Mirror {
     uint64_t serial = 0;   // the source's play serial last sent to the output
@@ -74,6 +83,9 @@ class SoundKit : public Kit {
 
   SoundOutput* output_;
   std::vector<SoundSource*> sources_;
+  std::vector<uint64_t> captioned_;   // per source: the play serial last looked at for a caption
+  std::string caption_;
+  Nanos captionLeft_ = 0;             // unscaled time the caption stays
   std::vector<Mirror> mirrors_;
   std::optional<bool> pausedSent_;    // empty: nothing sent to this output yet
   std::optional<float> volumeSent_;

@@ -15,6 +15,7 @@ class SoundClip {
   double length = 0;   // seconds
   std::string file;    // relative to the content folder; may be empty in fixtures
   bool music = false;  // played at the player's music volume; every other clip at the effects one
+  std::string caption{};  // what a caption says while it plays (English; translated as drawn); empty: none
 };
 
 /// RGBA colour, each channel 0 to 1.

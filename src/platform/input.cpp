@@ -3,19 +3,22 @@
 #include <cctype>
 #include <string>
 
+#include "platform/ui_text.h"
+
 namespace terminus {
 
 namespace {
+// The names are the settings file's and, translated, the settings screen's.
 struct Named {
   const char* name;
   Key key;
 };
 constexpr Named kNamed[] = {
-    {"Space", Key::Space},         {"Return", Key::Return},         {"Enter", Key::Return},
-    {"Escape", Key::Escape},       {"Tab", Key::Tab},               {"Backspace", Key::Backspace},
-    {"Left", Key::Left},           {"Right", Key::Right},           {"Up", Key::Up},
-    {"Down", Key::Down},           {"LeftShift", Key::LeftShift},   {"RightShift", Key::RightShift},
-    {"LeftControl", Key::LeftControl}, {"RightControl", Key::RightControl},
+    {N_("Space"), Key::Space},         {N_("Return"), Key::Return},         {"Enter", Key::Return},
+    {N_("Escape"), Key::Escape},       {N_("Tab"), Key::Tab},               {N_("Backspace"), Key::Backspace},
+    {N_("Left"), Key::Left},           {N_("Right"), Key::Right},           {N_("Up"), Key::Up},
+    {N_("Down"), Key::Down},           {N_("LeftShift"), Key::LeftShift},   {N_("RightShift"), Key::RightShift},
+    {N_("LeftControl"), Key::LeftControl}, {N_("RightControl"), Key::RightControl},
 };
 
 bool sameText(std::string_view a, std::string_view b) {

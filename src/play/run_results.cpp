@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ui_text.h"
 #include "play/coundowntimer.h"
 #include "state/saved_keys.h"
 
@@ -34,10 +35,10 @@ void RunResults::onAfterFrame() {
   written_ = true;
   const int32_t now = prefs().get(keys::kTotalCoins);
   if (runTime)
-    runTime->text = left_ >= 0 ? "TIME LEFT " + minutesSeconds(left_)
-                                  : "TIME " + minutesSeconds(int32_t(std::floor(seconds_)));
-  if (coins) coins->text = "COINS +" + std::to_string(now > coinsAtStart_ ? now - coinsAtStart_ : 0);
-  if (total) total->text = "TOTAL " + std::to_string(now);
+    runTime->text = left_ >= 0 ? fillIn(N_("TIME LEFT %s"), {minutesSeconds(left_)})
+                               : fillIn(N_("TIME %s"), {minutesSeconds(int32_t(std::floor(seconds_)))});
+  if (coins) coins->text = fillIn(N_("COINS +%s"), {std::to_string(now > coinsAtStart_ ? now - coinsAtStart_ : 0)});
+  if (total) total->text = fillIn(N_("TOTAL %s"), {std::to_string(now)});
 }
 
 }  // namespace terminus

@@ -416,6 +416,12 @@ TEST(ContentMutations, BuildFilesAndTheManifestRefuseEachFaultByFileAndPointer) 
          return d.dump(2);
        },
        "/clips/0/file", "expected a path inside the content folder, got 5"},
+      {"an empty caption", "assets.json",
+       [](json d) {
+         d["clips"][3]["caption"] = "";
+         return d.dump(2);
+       },
+       "/clips/3/caption", "expected the text shown while the clip plays"},
       {"a clip file outside the content folder", "assets.json",
        [](json d) {
          d["clips"][1]["file"] = "../outside.ogg";

@@ -292,6 +292,44 @@ TEST_F(SoundTest, ThePlayersVolumesScaleTheScriptsMasterAndEachClipByItsChannel)
   kit.setOutput(nullptr);
 }
 
+TEST_F(SoundTest, ACaptionedClipIsCaptionedWhileItPlaysAndAtLeastTwoAndAHalfSeconds) {
+  // The horn (1 s) is shown 2.5 s, the long call its own 4 s; a newer captioned play takes
+  // over; an uncaptioned one leaves the caption be; the audio pause holds it.
+  horn->caption = "Hurry: 10 seconds left";
+  SoundClip& call = engine().assets().addClip("Call", 4.0);
+  call.caption = "Next stop: Harbour Street";
+  SceneObject& speaker = object("Speaker");
+  SoundSource& announcer = add<SoundSource>(speaker);
+  announcer.setClip(&call);
+  const SoundKit& kit = *host.kit<SoundKit>();
+  start();
+  EXPECT_EQ(kit.caption(), "");
+  source.play();
+  frames(1);
+  EXPECT_EQ(kit.caption(), "Hurry: 10 seconds left");
+  frames(148);  // 2.48 s after the frame it started in
+  EXPECT_EQ(kit.caption(), "Hurry: 10 seconds left");
+  frames(2);
+  EXPECT_EQ(kit.caption(), "");
+
+  announcer.play();
+  frames(1);
+  EXPECT_EQ(kit.caption(), "Next stop: Harbour Street");
+  source.setClip(bell);  // no caption: the announcement's stays
+  source.play();
+  frames(60);
+  EXPECT_EQ(kit.caption(), "Next stop: Harbour Street");
+  engine().audio().setPaused(true);
+  frames(600);
+  EXPECT_EQ(kit.caption(), "Next stop: Harbour Street") << "held by the pause";
+  engine().audio().setPaused(false);
+  frames(178);  // 3.98 s of the call heard
+  EXPECT_EQ(kit.caption(), "Next stop: Harbour Street");
+  frames(3);
+  EXPECT_EQ(kit.caption(), "");
+  engine().shutdown();
+}
+
 // -- UiButton -----------------------------------------------------------------------------
 
 struct Menu : SceneScript {

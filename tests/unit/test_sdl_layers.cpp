@@ -213,6 +213,7 @@ TEST(SdlLayers, TheHintAndTheHudPanelsCoverNoButtonOfAnyShippedScene) {
       EXPECT_FALSE(sdl::overlaps(sdl::kArrowPanel, b)) << file << ": the arrow panel over " << button->object().path();
       EXPECT_FALSE(sdl::overlaps(sdl::kBannerBand, b)) << file << ": the banner over " << button->object().path();
       EXPECT_FALSE(sdl::overlaps(sdl::kGhostLine, b)) << file << ": the ghost's line over " << button->object().path();
+      EXPECT_FALSE(sdl::overlaps(sdl::kCaptionBand, b)) << file << ": the caption over " << button->object().path();
     }
   }
   EXPECT_GE(scenes, 9);

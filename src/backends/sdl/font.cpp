@@ -128,6 +128,12 @@ std::vector<Font::Atlas*> Font::atlases() {
   return out;
 }
 
+bool Font::covers(uint32_t cp) const {
+  bool baked = false;
+  for (const Range& r : kRanges) baked = baked || (cp >= r.first && cp < r.first + uint32_t(r.count));
+  return baked && stbtt_FindGlyphIndex(&info_->font, int(cp)) != 0;
+}
+
 int Font::glyphIndex(uint32_t cp) const {
   int base = 0;
   for (const Range& r : kRanges) {

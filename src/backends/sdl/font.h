@@ -45,6 +45,9 @@ class Font {
 
   /// Quads of `text` drawn `pixels` tall with its first line's top at (x, y).
   void layout(const Atlas& atlas, std::string_view text, float pixels, float x, float y, std::vector<Quad>& out) const;
+  /// Whether `codepoint` is drawn as itself: it is among the baked ranges and the font has
+  /// a glyph for it (else it shows as '?' or as the font's empty box).
+  bool covers(uint32_t codepoint) const;
   /// Width of the widest line and height of all lines, in pixels.
   void measure(const Atlas& atlas, std::string_view text, float pixels, float& width, float& height) const;
 

@@ -43,6 +43,7 @@ std::vector<LayerItem> frameLayers(const FrameContent& c) {
                    int(i)});
   if (c.notice) out.push_back({Layer::Modal, "notice"});
   if (c.touch) out.push_back({Layer::Window, "touch controls"});
+  if (c.caption) out.push_back({Layer::Window, "caption"});
   if (c.demo) out.push_back({Layer::Window, "demo banner"});
   else if (c.hint) out.push_back({Layer::Window, "hint"});
   if (c.replay) out.push_back({Layer::Window, "replay line"});

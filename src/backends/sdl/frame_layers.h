@@ -9,8 +9,9 @@
 //               counters and buttons, and any in-level panel without a veil
 //   Modal       from the scene's first shown veil (a Sprite that `blocksClicks`) on: the
 //               pause, complete, fail, game-over and loading panels; then the window's notice
-//   Window      the window's own overlays: touch controls, the demo's banner or the hint,
-//               a replay's line, and the pause while the window is away
+//   Window      the window's own overlays: touch controls, the caption of the sound playing
+//               (when captions are on), the demo's banner or the hint, a replay's line, and
+//               the pause while the window is away
 //
 // While a modal panel is up the arrow panel, the ghost's line and the banner are not drawn at all: they say
 // nothing about the panel and would show through its veil.
@@ -46,6 +47,7 @@ struct FrameContent {
   bool banner = false;       ///< a stop's banner is up
   bool notice = false;       ///< the window's notice (a link that did not open)
   bool touch = false;        ///< the on-screen pedals and steering
+  bool caption = false;      ///< a caption of what is heard (captions on)
   bool demo = false;         ///< the attract demo's banner
   bool hint = false;         ///< the way back to the title
   bool replay = false;       ///< a replay's line (what it plays, how fast)
@@ -87,6 +89,8 @@ std::optional<UiRect> hintPlace(float w, float h, const std::vector<UiRect>& cle
 /// (lower middle).
 inline constexpr UiRect kArrowPanel{976, 96, 280, 62};
 inline constexpr UiRect kBannerBand{340, 392, 600, 78};
+/// The caption's band: under the banner's, where a level shows no button.
+inline constexpr UiRect kCaptionBand{240, 478, 800, 44};
 /// The ghost's checkpoint line: under the arrow panel, as wide.
 inline constexpr UiRect kGhostLine{976, 166, 280, 40};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <cstdio>
 
 #include "backends/sdl/input_bridge.h"
@@ -13,6 +14,7 @@
 #include "platform/camera.h"
 #include "platform/guide_marker.h"
 #include "platform/scene_object.h"
+#include "platform/ui_text.h"
 
 namespace terminus::sdl {
 
@@ -32,9 +34,9 @@ constexpr float kBeaconLift = 4;  // m above the marker's object, over a stop's 
 /// "85 m", "1.2 km".
 std::string distanceText(float metres) {
   char buf[32];
-  if (metres < 995) std::snprintf(buf, sizeof buf, "%.0f m", double(metres));
-  else std::snprintf(buf, sizeof buf, "%.1f km", double(metres) / 1000);
-  return buf;
+  if (metres < 995) std::snprintf(buf, sizeof buf, "%.0f", double(metres));
+  else std::snprintf(buf, sizeof buf, "%.1f", double(metres) / 1000);
+  return fillIn(metres < 995 ? N_("%s m") : N_("%s km"), {buf});
 }
 
 /// A triangle drawn over a slightly larger one of `rim`'s colour (the same centre).
@@ -138,8 +140,15 @@ void Hud::banner(const GuidanceKit& g) {
   const UiRect band = places_.banner.rect;
   const float u = places_.canvas * places_.banner.scale;
   overlay_.fill(band, kPanel);
-  centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * u, 22 * u, colours_.rimmed ? colours_.ahead : kAmber);
-  centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * u, 28 * u, kWhite);
+  // A long text in a long language is drawn smaller, never past the band.
+  const float room = band.w - 24 * u;
+  auto fitted = [&](std::string_view text, float pixels) {
+    const float w = overlay_.measure(text, pixels).first;
+    return w > room && w > 0 ? pixels * room / w : pixels;
+  };
+  centred(g.bannerLabel(), band.x + band.w / 2, band.y + 8 * u, fitted(g.bannerLabel(), 22 * u),
+          colours_.rimmed ? colours_.ahead : kAmber);
+  centred(g.bannerText(), band.x + band.w / 2, band.y + 36 * u, fitted(g.bannerText(), 28 * u), kWhite);
 }
 
 void Hud::ghostLine(std::string_view text) {
@@ -159,10 +168,24 @@ void Hud::notice(std::string_view text) {
   overlay_.print(text, std::round(plate.x + pad), std::round(plate.y + pad / 2), 26 * scale_, kAmber);
 }
 
+void Hud::caption(std::string_view text) {
+  const UiRect band = UiCanvas{scale_, left_, top_}.place(kCaptionBand);
+  const float pad = 12 * scale_;
+  float pixels = 26 * scale_;
+  auto [w, h] = overlay_.measure(text, pixels);
+  if (w > band.w - 2 * pad && w > 0) {
+    pixels *= (band.w - 2 * pad) / w;
+    std::tie(w, h) = overlay_.measure(text, pixels);
+  }
+  const UiRect plate{std::round(band.x + (band.w - w) / 2 - pad), band.y, std::round(w + 2 * pad), band.h};
+  overlay_.fill(plate, {0, 0, 0, 0.72f});
+  overlay_.print(text, std::round(plate.x + pad), std::round(band.y + (band.h - h) / 2), pixels, kWhite);
+}
+
 void Hud::paused(int width, int height) {
   overlay_.fill({0, 0, float(width), float(height)}, {0, 0, 0, 0.45f});
-  centred("Paused", left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
-  centred("The game goes on when its window has the focus again", left_ + 640 * scale_, top_ + 376 * scale_,
+  centred(N_("Paused"), left_ + 640 * scale_, top_ + 310 * scale_, 48 * scale_, kWhite);
+  centred(N_("The game goes on when its window has the focus again"), left_ + 640 * scale_, top_ + 376 * scale_,
           22 * scale_, {1, 1, 1, 0.8f});
 }
 
@@ -204,6 +227,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
       .banner = g && g->banner() != GuidanceKit::Banner::None,
       .notice = !frame.notice.empty(),
       .touch = frame.touch && frame.touch->touchShown(),
+      .caption = !frame.caption.empty(),
       .demo = frame.demo,
       .hint = !frame.hint.empty(),
       .replay = !frame.replay.empty(),
@@ -221,7 +245,8 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
     else if (what == "banner") banner(*g);
     else if (what == "notice") notice(frame.notice);
     else if (what == "touch controls") touchControls(*frame.touch);
-    else if (what == "demo banner") clearLine("DEMO  -  press any key to play", 26, kAmber, frame.keepClear);
+    else if (what == "caption") caption(frame.caption);
+    else if (what == "demo banner") clearLine(N_("DEMO  -  press any key to play"), 26, kAmber, frame.keepClear);
     else if (what == "hint") clearLine(frame.hint, 18, kWhite, frame.keepClear);
     else if (what == "replay line") clearLine(frame.replay, 18, kReplayCyan, frame.keepClear);
     else if (what == "focus pause") paused(width, height);
@@ -233,7 +258,7 @@ std::vector<LayerItem> Hud::draw(const HudFrame& frame, int width, int height) {
 void Hud::drawLoading(std::string_view stage, double done, int width, int height) {
   if (!beginPaint(width, height)) return;
   overlay_.fill({0, 0, float(width), float(height)}, {0.09f, 0.12f, 0.17f, 1});
-  centred("Loading", left_ + 640 * scale_, top_ + 300 * scale_, 40 * scale_, kWhite);
+  centred(N_("Loading"), left_ + 640 * scale_, top_ + 300 * scale_, 40 * scale_, kWhite);
   const UiRect bar{left_ + 340 * scale_, top_ + 370 * scale_, 600 * scale_, 22 * scale_};
   overlay_.fill(bar, {1, 1, 1, 0.15f});
   overlay_.fill({bar.x, bar.y, bar.w * float(std::clamp(done, 0.0, 1.0)), bar.h}, kAmber);

@@ -15,6 +15,8 @@
 //              placed where it covers no button of the scene (frame_layers.h, hintPlace)
 //   touch      the on-screen pedals and steering (touch_controls.h), lit while held
 //   replay     a replay's line ("Replay: paused   frame 120 of 3719 ..."), placed as the hint is
+//   caption    what the sound playing says (a stop's announcement, the thank-you, the clock's
+//              warning), on a plate in kCaptionBand, shrunk to fit it
 //   paused     the veil and card while the window is away
 //
 // Also the loading screen, drawn without a scene.
@@ -50,6 +52,7 @@ struct HudFrame {
   std::string hint{};                     ///< empty: none
   std::string notice{};                   ///< empty: none
   std::string replay{};                   ///< a replay's line; empty: none
+  std::string caption{};                  ///< what is heard, when captions are on; empty: none
   bool demo = false;
   bool focusPaused = false;               ///< the window is away
   bool highContrast = false;              ///< the guidance's cues in blue and orange (guidanceColours)
@@ -89,6 +92,7 @@ class Hud {
   /// A line of text on a plate where it covers none of `clear`; nothing where it cannot.
   void clearLine(std::string_view text, float pixels, Color color, const std::vector<UiRect>& clear);
   void notice(std::string_view text);
+  void caption(std::string_view text);
   void paused(int width, int height);
   void centred(std::string_view text, float centreX, float top, float pixels, Color color);
 

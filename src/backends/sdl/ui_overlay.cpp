@@ -6,7 +6,9 @@
 #include "backends/sdl/gl_program.h"
 #include "backends/sdl/gl_window.h"
 #include "backends/sdl/scene_draw_list.h"
+#include "backends/sdl/text_fit.h"
 #include "engine/log.h"
+#include "engine/messages.h"
 #include "platform/sprite.h"
 #include "platform/text_label.h"
 #include "platform/ui_button.h"
@@ -121,11 +123,11 @@ void UiOverlay::flush() {
   batch_.clear();
 }
 
-void UiOverlay::text(const TextLabel& label, float x, float y, float pixels, float alphaScale) {
-  print(label.text, x, y, pixels, withAlpha(label.rgba(), alphaScale));
+void UiOverlay::print(std::string_view text, float x, float y, float pixels, Color c) {
+  printAsIs(translate(catalogue_, text), x, y, pixels, c);
 }
 
-void UiOverlay::print(std::string_view text, float x, float y, float pixels, Color c) {
+void UiOverlay::printAsIs(std::string_view text, float x, float y, float pixels, Color c) {
   // A script may write any size; only a real one is drawn.
   if (!font_ || !std::isfinite(pixels) || !(pixels > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
   Font::Atlas& atlas = font_->atlasFor(pixels);
@@ -144,7 +146,7 @@ void UiOverlay::print(std::string_view text, float x, float y, float pixels, Col
 std::pair<float, float> UiOverlay::measure(std::string_view text, float pixels) {
   if (!font_ || !std::isfinite(pixels) || !(pixels > 0)) return {0.0f, 0.0f};
   float w = 0, h = 0;
-  font_->measure(font_->atlasFor(pixels), text, pixels, w, h);
+  font_->measure(font_->atlasFor(pixels), translate(catalogue_, text), pixels, w, h);
   return {w, h};
 }
 
@@ -180,13 +182,6 @@ void UiOverlay::endPaint() {
   gl_.disable(GL_BLEND);
 }
 
-void UiOverlay::textCentred(const TextLabel& label, UiRect r, float pixels, float alphaScale) {
-  if (!font_ || !std::isfinite(pixels) || !(pixels > 0)) return;
-  float w = 0, h = 0;
-  font_->measure(font_->atlasFor(pixels), label.text, pixels, w, h);
-  text(label, std::round(r.x + 0.5f * (r.w - w)), std::round(r.y + 0.5f * (r.h - h)), pixels, alphaScale);
-}
-
 void UiOverlay::drawButton(const UiItem& item, float scale, bool hovered, bool held) {
   const auto& button = static_cast<const UiButton&>(*item.part);
   const bool live = button.interactable;
@@ -210,7 +205,10 @@ void UiOverlay::drawButton(const UiItem& item, float scale, bool hovered, bool h
     quad({r.x, r.y + e, e, r.h - 2 * e}, edge);
     quad({r.x + r.w - e, r.y + e, e, r.h - 2 * e}, edge);
   }
-  if (item.caption) textCentred(*item.caption, r, item.caption->fontSize * scale, live ? 1.0f : kDimmedAlpha);
+  PlacedText caption;
+  if (font_ && item.caption && placeText(*font_, catalogue_, item, scale, caption))
+    printAsIs(caption.text, caption.rect.x, caption.rect.y, caption.pixels,
+              withAlpha(item.caption->rgba(), live ? 1.0f : kDimmedAlpha));
 }
 
 void UiOverlay::layout(const SceneDrawList& list, int width, int height, int uiScalePercent, bool guided, bool touch) {
@@ -229,8 +227,9 @@ void UiOverlay::drawItem(const UiItem& item, float canvasScale, const Part* hove
   const float scale = canvasScale * item.scale;
   switch (item.kind) {
     case UiItem::Kind::Label: {
-      const auto& label = static_cast<const TextLabel&>(*item.part);
-      text(label, std::round(item.rect.x), std::round(item.rect.y), label.fontSize * scale, 1.0f);
+      PlacedText text;
+      if (font_ && placeText(*font_, catalogue_, item, scale, text))
+        printAsIs(text.text, text.rect.x, text.rect.y, text.pixels, static_cast<const TextLabel&>(*item.part).rgba());
       break;
     }
     case UiItem::Kind::Sprite: {

@@ -22,6 +22,7 @@
 #include "platform/assets.h"
 
 namespace terminus {
+class Catalogue;
 class Logger;
 }
 
@@ -40,6 +41,10 @@ class UiOverlay {
   UiOverlay& operator=(const UiOverlay&) = delete;
   ~UiOverlay();
 
+  /// The player's language for everything drawn from now on (null: English, as written).
+  void setCatalogue(const Catalogue* catalogue) { catalogue_ = catalogue; }
+  const Catalogue* catalogue() const { return catalogue_; }
+
   /// Lays out the running scene's UI for a `width` x `height` framebuffer at the player's
   /// interface size (percent), with the window's own panels among it (frame_layers.h,
   /// scaleFrame); items() and places() then hold it, in draw order (for clicks, and for the
@@ -57,9 +62,10 @@ class UiOverlay {
   void beginPaint(int width, int height);
   void fill(UiRect r, Color c);
   void fillTriangle(Vec3 a, Vec3 b, Vec3 c, Color color);  ///< x and y of each; z unused
-  /// Text `pixels` tall with its top left at (x, y), with the labels' soft shadow.
+  /// Text `pixels` tall with its top left at (x, y), with the labels' soft shadow, in the
+  /// player's language (engine/messages.h).
   void print(std::string_view text, float x, float y, float pixels, Color c);
-  /// Width and height of `text` at `pixels` (0 without a font).
+  /// Width and height of `text` at `pixels` as print() shows it (0 without a font).
   std::pair<float, float> measure(std::string_view text, float pixels);
   void endPaint();
 
@@ -75,15 +81,15 @@ class UiOverlay {
   void quad(UiRect r, Color c, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
   void useTexture(GLuint texture, bool coverage);
   void flush();
-  void text(const TextLabel& label, float x, float y, float pixels, float alphaScale);
+  void printAsIs(std::string_view text, float x, float y, float pixels, Color c);
   void vertex(float x, float y, Color c) { batch_.push_back({x, y, 0, 0, c.r, c.g, c.b, c.a}); }
-  void textCentred(const TextLabel& label, UiRect r, float pixels, float alphaScale);
   void drawButton(const UiItem& item, float scale, bool hovered, bool held);
 
   const GlApi& gl_;
   TextureCache& images_;
   std::filesystem::path root_;
   std::unique_ptr<Font> font_;
+  const Catalogue* catalogue_ = nullptr;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
   GLint uViewport_ = -1, uTexture_ = -1, uCoverage_ = -1;
   std::vector<UiItem> items_;

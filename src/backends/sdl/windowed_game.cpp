@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "backends/sdl/texture_cache.h"
 #include "backends/sdl/ui_overlay.h"
 #include "backends/sdl/window_loop.h"
+#include "engine/content_dir.h"
 #include "engine/desktop_opener.h"
 #include "engine/flow_scenes.h"
 #include "engine/host.h"
@@ -28,6 +30,7 @@
 #include "engine/scene_paths.h"
 #include "engine/sound_kit.h"
 #include "platform/camera.h"
+#include "platform/ui_text.h"
 
 namespace terminus::sdl {
 
@@ -108,7 +111,7 @@ std::unique_ptr<WindowedGame> WindowedGame::open(Host& host, const GameWindowOpt
     else log.error("LINKS", why + "; market links are refused this run");
   }
   WindowedGame* self = g.get();
-  links.failed = [self](const std::string&) { self->showNotice("Could not open the link"); };
+  links.failed = [self](const std::string&) { self->showNotice(N_("Could not open the link")); };
   g->opener_ = std::make_unique<DesktopOpener>(log, std::move(links));
 
   // Attach last: from here on the destructor must detach.
@@ -181,10 +184,11 @@ void WindowedGame::render(bool focusPaused) {
                  .ghostLine = ghosts ? ghosts->hudLine().value_or("") : std::string(),
                  .notice = noticeLeft_ > 0 ? notice_ : std::string(),
                  .replay = replayLine_,
+                 .caption = soundKit_ && captionsShown(engine_.settings().current()) ? soundKit_->caption() : std::string(),
                  .demo = bool(attractStep_),
                  .focusPaused = focusPaused,
                  .highContrast = chosen.highContrast};
-    if (secondsNow() < hintUntil_) hud.hint = "Esc: back, or pause";
+    if (secondsNow() < hintUntil_) hud.hint = N_("Esc: back, or pause");
     hud_->draw(hud, w, h);
     // The keyboard's and the pad's place in the menus, over the panel it is in.
     if (!focusPaused) drawFocusRing(*overlay_, overlay_->items(), engine_.uiFocus().focused(), w, h);
@@ -192,7 +196,7 @@ void WindowedGame::render(bool focusPaused) {
     HudFrame hud{.focusPaused = true};
     hud_->draw(hud, w, h);
   }
-  if (asking_) drawQuestion(*overlay_, "Back to the title?", "Return: yes      Esc: no", w, h);
+  if (asking_) drawQuestion(*overlay_, N_("Back to the title?"), N_("Return: yes      Esc: no"), w, h);
   int ww = 0, wh = 0;
   window_->windowSize(ww, wh);
   input_->setUi(&overlay_->items(), ww > 0 ? float(w) / float(ww) : 1.0f, wh > 0 ? float(h) / float(wh) : 1.0f,
@@ -277,6 +281,17 @@ void WindowedGame::applySettings() {
     const Color own = ownPaint_.try_emplace(name, material->color).first->second;
     material->color = s.highContrast ? *material->highContrast : own;
   }
+  if (!languageLoaded_ || s.language != messagesFor_) useLanguage(s.language);
+}
+
+void WindowedGame::useLanguage(const std::string& setting) {
+  languageLoaded_ = true;
+  messagesFor_ = setting;
+  const std::string code = setting.empty() ? languageFromEnvironment([](const char* n) { return std::getenv(n); }) : setting;
+  std::string why;
+  if (!messages_.use(localeFolder(options_.content, runningExecutable()), code, why))
+    host_.log().warning("WINDOW", why + "; the texts stay in English");
+  overlay_->setCatalogue(messages_.catalogue());
 }
 
 void WindowedGame::drawLoading(std::string_view stage, double done) {

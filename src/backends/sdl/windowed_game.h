@@ -29,6 +29,7 @@
 
 #include "backends/sdl/scene_draw_list.h"
 #include "platform/assets.h"
+#include "engine/messages.h"
 
 namespace terminus {
 class CameraKit;
@@ -108,6 +109,8 @@ class WindowedGame {
   void showNotice(std::string text);
   void saveRequestedScreenshot();
   void applySettings();
+  /// Loads the catalogue of a language setting ("": the environment's) for the overlay.
+  void useLanguage(const std::string& setting);
   void drawLoading(std::string_view stage, double done);
   void drawPaused();
   /// Escape that the scene's buttons did not answer: asks about the title, or true when the
@@ -125,6 +128,9 @@ class WindowedGame {
   std::unique_ptr<TextureCache> images_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<UiOverlay> overlay_;
+  Messages messages_;           ///< the player's language, for the overlay
+  std::string messagesFor_;     ///< the language setting messages_ was loaded for
+  bool languageLoaded_ = false;
   std::unique_ptr<Hud> hud_;
   std::unique_ptr<InputBridge> input_;
   std::unique_ptr<SdlSoundOutput> sound_;

@@ -69,7 +69,8 @@ std::optional<Value> sampleOf(const Subject& s, const Registry& registry) {
         case EngineValue::Focused:
         case EngineValue::GuideTarget:
         case EngineValue::GuideLabel:
-        case EngineValue::GuideBanner: return Value("");
+        case EngineValue::GuideBanner:
+        case EngineValue::Caption: return Value("");
         case EngineValue::SceneIndex:
         case EngineValue::Frame:
         case EngineValue::LinkCount:

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/kits/guidance_kit.h"
+#include "engine/sound_kit.h"
 #include "engine/log.h"
 #include "platform/guide_marker.h"
 #include "platform/registry.h"
@@ -109,6 +110,10 @@ Value readEngine(EngineValue which, const ReadContext& ctx) {
       Scene* sc = e.scene();
       Part* part = sc && e.uiFocus().focused().valid() ? sc->part(e.uiFocus().focused()) : nullptr;
       return part ? Value(part->object().path()) : Value();
+    }
+    case EngineValue::Caption: {
+      const SoundKit* sound = e.findKit<SoundKit>();
+      return sound ? sound->caption() : std::string();
     }
     case EngineValue::GuideTarget:
     case EngineValue::GuideLabel:

@@ -27,6 +27,7 @@ const std::vector<NamedEngineValue> kEngineValues = {
     {"guideDistance", EngineValue::GuideDistance, "metres from the player to that marker"},
     {"guideBearing", EngineValue::GuideBearing, "degrees from the player's heading to that marker, + to the right"},
     {"guideBanner", EngineValue::GuideBanner, "the arrival or departure text shown now (empty for none)"},
+    {"caption", EngineValue::Caption, "the caption of the sound playing now (empty for none)"},
 };
 
 const std::vector<NamedObjectProperty> kObjectProperties = {

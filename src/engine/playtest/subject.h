@@ -24,7 +24,7 @@ namespace terminus::playtest {
 enum class EngineValue {
   TimeScale, FrameTime, MasterVolume, AudioPaused, SceneIndex, SceneName, GameTime, Frame,
   Links, LinkCount, Log, LogCount, Faults, FaultCount,
-  GuideTarget, GuideLabel, GuideDistance, GuideBearing, GuideBanner, Focused,
+  GuideTarget, GuideLabel, GuideDistance, GuideBearing, GuideBanner, Focused, Caption,
 };
 
 /// Properties every object has.

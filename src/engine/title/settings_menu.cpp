@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/messages.h"
 #include "engine/settings.h"
 #include "platform/content_fault.h"
+#include "platform/ui_text.h"
 
 namespace terminus {
 
@@ -17,15 +19,6 @@ float* volumeOf(PlayerSettings& s, const std::string& which) {
   if (which == "music") return &s.musicVolume;
   if (which == "effects") return &s.effectsVolume;
   return nullptr;
-}
-
-const char* particlesName(ParticleLevel p) {
-  switch (p) {
-    case ParticleLevel::Full: return "full";
-    case ParticleLevel::Reduced: return "reduced";
-    case ParticleLevel::Off: return "off";
-  }
-  return "full";
 }
 
 std::string percent(float v) { return std::to_string(int(std::lround(v * 100))) + "%"; }
@@ -45,22 +38,31 @@ void SettingsMenu::onFrame() {
   Settings* live = settings();
   if (!live) return;
   const PlayerSettings& s = live->current();
-  show(masterText, "Master volume " + percent(s.masterVolume));
-  show(musicText, "Music " + percent(s.musicVolume));
-  show(effectsText, "Effects " + percent(s.effectsVolume));
-  show(fullscreenText, s.fullscreen ? "Fullscreen: on" : "Fullscreen: off");
-  show(windowText, "Window " + std::to_string(s.width) + " x " + std::to_string(s.height));
-  show(ghostText, s.ghost ? "Jeep ghost: on" : "Jeep ghost: off");
-  show(uiScaleText, "Interface " + std::to_string(s.uiScale) + "%");
-  show(contrastText, s.highContrast ? "High contrast: on" : "High contrast: off");
-  show(particlesText, std::string("Particles: ") + particlesName(s.particles));
-  const std::string file = live->file().empty() ? "kept for this run only" : live->file().string();
-  const std::string saves = live->saveFolder().empty() ? "kept for this run only" : live->saveFolder().string();
-  show(pathsText, "Settings file: " + file + "\nSaved progress: " + saves);
+  show(masterText, fillIn(N_("Master volume %s"), {percent(s.masterVolume)}));
+  show(musicText, fillIn(N_("Music %s"), {percent(s.musicVolume)}));
+  show(effectsText, fillIn(N_("Effects %s"), {percent(s.effectsVolume)}));
+  show(fullscreenText, s.fullscreen ? N_("Fullscreen: on") : N_("Fullscreen: off"));
+  show(windowText, fillIn(N_("Window %s x %s"), {std::to_string(s.width), std::to_string(s.height)}));
+  show(ghostText, s.ghost ? N_("Jeep ghost: on") : N_("Jeep ghost: off"));
+  show(uiScaleText, fillIn(N_("Interface %s"), {std::to_string(s.uiScale) + "%"}));
+  show(contrastText, s.highContrast ? N_("High contrast: on") : N_("High contrast: off"));
+  show(particlesText, s.particles == ParticleLevel::Full      ? N_("Particles: full")
+                      : s.particles == ParticleLevel::Reduced ? N_("Particles: reduced")
+                                                              : N_("Particles: off"));
+  // A language in its own words; the system's choice says what it chose.
+  const LanguageInfo* chosen = shippedLanguage(s.language);
+  if (chosen) show(languageText, fillIn(N_("Language: %s"), {chosen->name}));
+  else show(languageText, fillIn(N_("Language: %s"), {N_("as the system")}));
+  show(captionsText, s.captions == Captions::On    ? N_("Captions: on")
+                     : s.captions == Captions::Off ? N_("Captions: off")
+                                                   : N_("Captions: when effects are silent"));
+  const std::string file = live->file().empty() ? N_("kept for this run only") : live->file().string();
+  const std::string saves = live->saveFolder().empty() ? N_("kept for this run only") : live->saveFolder().string();
+  show(pathsText, fillIn(N_("Settings file: %s"), {file}) + "\n" + fillIn(N_("Saved progress: %s"), {saves}));
   for (int i = 0; i < keyTexts.size() && i < int(kActionCount); ++i) {
     const ActionInfo& a = kActions[size_t(i)];
     const bool waiting = live->awaitingKey() == a.action;
-    show(keyTexts[i], std::string(a.title) + ": " + (waiting ? "press a key (Escape: keep)" : keyName(s.keys.of(a.action))));
+    show(keyTexts[i], std::string(a.title) + ": " + (waiting ? N_("press a key (Escape: keep)") : keyName(s.keys.of(a.action))));
   }
 }
 
@@ -113,6 +115,26 @@ void SettingsMenu::NextParticles() {
                     : s.particles == ParticleLevel::Reduced ? ParticleLevel::Off
                                                             : ParticleLevel::Full;
     });
+}
+
+void SettingsMenu::NextCaptions() {
+  if (Settings* live = settings())
+    live->change([](PlayerSettings& s) {
+      s.captions = s.captions == Captions::Auto ? Captions::On : s.captions == Captions::On ? Captions::Off : Captions::Auto;
+    });
+}
+
+void SettingsMenu::NextLanguage() {
+  Settings* live = settings();
+  if (!live) return;
+  // "" (the system's), then the shipped languages in their order, then "" again.
+  live->change([](PlayerSettings& s) {
+    const auto languages = shippedLanguages();
+    size_t next = 0;
+    for (size_t i = 0; i < languages.size(); ++i)
+      if (s.language == languages[i].code) next = i + 1;
+    s.language = next < languages.size() ? languages[next].code : "";
+  });
 }
 
 void SettingsMenu::NextSize() {

@@ -11,6 +11,9 @@
 //   ToggleContrast                                      high-contrast guidance on or off
 //   NextParticles                                       dust, splashes and smoke: full,
 //                                                       reduced, off, and round again
+//   NextCaptions                                        captions auto, on, off (engine/settings.h)
+//   NextLanguage                                        the system's language, then each
+//                                                       shipped one (engine/messages.h)
 //   Rebind("throttle" | ...)                            the next key pressed is the action's
 //   ResetKeys                                           every action back to its default key
 #include <string>
@@ -26,7 +29,7 @@ class SettingsMenu : public SceneScript {
  public:
   PartRef<TextLabel> masterText, musicText, effectsText;
   PartRef<TextLabel> fullscreenText, windowText, ghostText, particlesText;
-  PartRef<TextLabel> uiScaleText, contrastText;
+  PartRef<TextLabel> uiScaleText, contrastText, languageText, captionsText;
   PartRef<TextLabel> pathsText;
   /// One per action, in the settings screen's order (engine/settings.h, kActions).
   Array<PartRef<TextLabel>> keyTexts;
@@ -44,6 +47,8 @@ class SettingsMenu : public SceneScript {
   void Smaller();
   void ToggleContrast();
   void NextParticles();
+  void NextLanguage();
+  void NextCaptions();
   void Rebind(std::string action);
   void ResetKeys();
 
