@@ -143,7 +143,7 @@ void SightLines::sceneStarted(const Scene& scene) {
   for (SceneObject* o : scene.objectsInOrder()) {
     bool checked = false, carried = false;
     for (auto& p : o->parts()) {
-      auto* r = dynamic_cast<const Renderer*>(p.get());
+      auto* r = partAs<const Renderer>(p.get());
       if (!r) continue;
       if (!checked) carried = moving(*o), checked = true;
       if (carried) break;
@@ -242,7 +242,7 @@ bool SightLines::meetsGround(Vec3 from, Vec3 to) const {
   if (!world || !isFinite(from) || !isFinite(to)) return false;
   btVector3 a = toBt(from), b = toBt(to);
   AnyStaticRay ray(*world, a, b, physics::kGroupGround, nullptr);
-  world->dynamics().rayTest(a, b, ray);
+  world->rayTestGround(a, b, ray);
   return ray.hasHit();
 }
 
