@@ -33,7 +33,12 @@ Vec3 Quat::rotate(Vec3 v) const {
 }
 
 Quat Quat::normalized() const {
-  float l = std::sqrt(w * w + x * x + y * y + z * z);
+  float n = w * w + x * x + y * y + z * z;
+  // Of length one to the last bit (a rotation read back and not turned since, the identity,
+  // a quarter turn): the root is 1 and dividing by it changes no bit, so the division's
+  // latency is skipped.
+  if (n == 1.0f) return *this;
+  float l = std::sqrt(n);
   if (l < 1e-12f) return {};
   return {w / l, x / l, y / l, z / l};
 }

@@ -1,7 +1,9 @@
 #include "platform/path_mover.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/scene_object.h"
 
@@ -107,7 +109,12 @@ void PathMover::moveTo(Vec3 position, Vec3 heading) {
   SceneObject& o = object();
   Vec3 flat{heading.x, 0, heading.z};
   if (faceTravel && length(flat) > 1e-6f) {
-    o.setPose(position, Quat::axisAngle(Vec3::up(), std::atan2(flat.x, flat.z) * kRadToDeg));
+    if (!faced_ || std::bit_cast<uint32_t>(flat.x) != std::bit_cast<uint32_t>(facedX_) ||
+        std::bit_cast<uint32_t>(flat.z) != std::bit_cast<uint32_t>(facedZ_)) {
+      facing_ = Quat::axisAngle(Vec3::up(), std::atan2(flat.x, flat.z) * kRadToDeg);
+      facedX_ = flat.x, facedZ_ = flat.z, faced_ = true;
+    }
+    o.setPose(position, facing_);
     return;
   }
   o.setPosition(position);

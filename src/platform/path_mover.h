@@ -105,6 +105,11 @@ class PathMover : public Part {
   float along_ = 0;       // metres into that leg
   bool placePending_ = false;
   bool faultReported_ = false;
+  // The facing worked out for the last heading: along a straight leg it is the same every
+  // frame (the heading's bits, and so the arctangent and the turn's sine and cosine).
+  float facedX_ = 0, facedZ_ = 0;
+  Quat facing_{};
+  bool faced_ = false;
 };
 
 }  // namespace terminus
