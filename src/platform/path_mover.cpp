@@ -10,6 +10,13 @@
 namespace terminus {
 
 namespace {
+
+bool sameBits(Quat a, Quat b) {
+  return std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w) &&
+         std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 // Shorter than this, a path has nowhere to go (metres).
 constexpr float kMinPathLength = 1e-4f;
 
@@ -113,8 +120,17 @@ void PathMover::moveTo(Vec3 position, Vec3 heading) {
         std::bit_cast<uint32_t>(flat.z) != std::bit_cast<uint32_t>(facedZ_)) {
       facing_ = Quat::axisAngle(Vec3::up(), std::atan2(flat.x, flat.z) * kRadToDeg);
       facedX_ = flat.x, facedZ_ = flat.z, faced_ = true;
+      wrote_ = false;
+    }
+    const SceneObject* parent = o.parent();
+    Quat parentTurn = parent ? parent->rotation() : Quat{};
+    if (wrote_ && parent == wroteUnder_ && sameBits(parentTurn, wroteParentTurn_) &&
+        sameBits(o.localRotation(), wroteLocal_)) {
+      o.setPosition(position);  // setPose's position, and the rotation it would store again
+      return;
     }
     o.setPose(position, facing_);
+    wroteUnder_ = parent, wroteParentTurn_ = parentTurn, wroteLocal_ = o.localRotation(), wrote_ = true;
     return;
   }
   o.setPosition(position);

@@ -110,6 +110,13 @@ class PathMover : public Part {
   float facedX_ = 0, facedZ_ = 0;
   Quat facing_{};
   bool faced_ = false;
+  // What the last setPose of that facing met and left: the parent and its world rotation,
+  // and the local rotation it stored. While all three hold, setPose would store the same
+  // local rotation again, so only the position is written.
+  const SceneObject* wroteUnder_ = nullptr;
+  Quat wroteParentTurn_{};
+  Quat wroteLocal_{};
+  bool wrote_ = false;
 };
 
 }  // namespace terminus
