@@ -155,6 +155,10 @@ void SightLines::sceneStarted(const Scene& scene) {
     }
   }
   for (size_t i = 0; i < index_->entries.size(); ++i) place(int(i));
+  // Built one box at a time the tree is lopsided; rebuilt from the top, a ray crosses
+  // fewer of its nodes. A cast meets the same boxes in another order, and its answer is the
+  // least fraction met, whatever the order.
+  index_->tree.optimizeTopDown(4);
   refreshAt_ = 0;
 }
 
