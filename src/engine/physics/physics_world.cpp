@@ -186,11 +186,11 @@ void PhysicsWorld::rayTestGround(const btVector3& from, const btVector3& to,
     btRigidBody* solid = shapes_[size_t(slot)].solid.get();
     if (!solid || !solid->isInWorld()) continue;
     auto* proxy = static_cast<btDbvtProxy*>(solid->getBroadphaseHandle());
-    if (!proxy || !proxy->leaf || !ray.needsCollision(proxy)) continue;
-    // The broadphase's own test of the ray against the leaf's box.
+    if (!proxy || !proxy->leaf) continue;
+    // The broadphase's own test of the ray against the leaf's box, then the callback's.
     btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
     btScalar tmin = 1, lambdaMin = 0;
-    if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
+    if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax) || !ray.needsCollision(proxy)) continue;
     btCollisionWorld::rayTestSingle(fromT, toT, solid, solid->getCollisionShape(), solid->getWorldTransform(), ray);
   }
 }
