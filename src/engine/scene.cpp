@@ -121,7 +121,7 @@ void Scene::rebuildOrder() const {
     o->order_ = uint32_t(order_.size());
     order_.push_back(o);
     for (auto& p : o->parts_)
-      if (auto* s = dynamic_cast<SceneScript*>(p.get())) {
+      if (auto* s = partAs<SceneScript>(p.get())) {
         s->sceneOrder_ = uint32_t(scripts_.size());
         scripts_.push_back(s);
         if (!s->kind() || s->kind()->hasFrame) frameScripts_.push_back(s);
@@ -186,7 +186,7 @@ void Scene::activityChanged(const std::vector<SceneObject*>& changed, bool nowAc
   // `changed` is depth first from the object that was shown or hidden.
   for (auto* o : changed) {
     for (size_t i = 0; i < o->parts_.size(); ++i) {
-      auto* s = dynamic_cast<SceneScript*>(o->parts_[i].get());
+      auto* s = partAs<SceneScript>(o->parts_[i].get());
       if (!s) continue;
       if (nowActive) {
         if (!s->activeAndEnabled()) continue;

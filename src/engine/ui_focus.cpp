@@ -121,8 +121,8 @@ void UiFocus::sceneStarted(Scene& scene) {
   for (SceneObject* o : scene.objectsInOrder())
     for (auto& p : o->parts()) {
       Part* part = p.get();
-      if (auto* s = dynamic_cast<Sprite*>(part); s && s->world) continue;
-      if (dynamic_cast<TextLabel*>(part) || dynamic_cast<UiButton*>(part) || dynamic_cast<Sprite*>(part))
+      if (auto* s = partAs<Sprite>(part); s && s->world) continue;
+      if (partAs<TextLabel>(part) || partAs<UiButton>(part) || partAs<Sprite>(part))
         uiParts_.push_back(part);
     }
 }

@@ -21,19 +21,33 @@ static Quat aboutUnitAxis(Vec3 a, float degrees) {
   return {c, a.x * s, a.y * s, a.z * s};
 }
 
+// A number that the identity's rotate gives back unchanged: finite, and not a negative zero.
+static bool plainForIdentity(float f) { return std::isfinite(f) && !(f == 0.0f && std::signbit(f)); }
+
 Quat Quat::fromEuler(Vec3 deg) {
   return aboutUnitAxis(Vec3::up(), deg.y) * aboutUnitAxis(Vec3::right(), deg.x) *
          aboutUnitAxis(Vec3::forward(), deg.z);
 }
 
 Vec3 Quat::rotate(Vec3 v) const {
+  // The identity (a parent that is not turned, most of a level's folders): every term the
+  // sums add to v is a zero, so v comes back to the bit, unless a part of v is a negative
+  // zero (adding a positive zero makes it positive) or not finite (a zero times it is NaN).
+  if (w == 1.0f && x == 0.0f && y == 0.0f && z == 0.0f && plainForIdentity(v.x) && plainForIdentity(v.y) &&
+      plainForIdentity(v.z))
+    return v;
   Vec3 u{x, y, z};
   Vec3 t = cross(u, v) * 2.0f;
   return v + t * w + cross(u, t);
 }
 
 Quat Quat::normalized() const {
-  float l = std::sqrt(w * w + x * x + y * y + z * z);
+  float n = w * w + x * x + y * y + z * z;
+  // Of length one to the last bit (a rotation read back and not turned since, the identity,
+  // a quarter turn): the root is 1 and dividing by it changes no bit, so the division's
+  // latency is skipped.
+  if (n == 1.0f) return *this;
+  float l = std::sqrt(n);
   if (l < 1e-12f) return {};
   return {w / l, x / l, y / l, z / l};
 }

@@ -1,13 +1,22 @@
 #include "platform/path_mover.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/scene_object.h"
 
 namespace terminus {
 
 namespace {
+
+bool sameBits(Quat a, Quat b) {
+  return std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w) &&
+         std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 // Shorter than this, a path has nowhere to go (metres).
 constexpr float kMinPathLength = 1e-4f;
 
@@ -107,7 +116,21 @@ void PathMover::moveTo(Vec3 position, Vec3 heading) {
   SceneObject& o = object();
   Vec3 flat{heading.x, 0, heading.z};
   if (faceTravel && length(flat) > 1e-6f) {
-    o.setPose(position, Quat::axisAngle(Vec3::up(), std::atan2(flat.x, flat.z) * kRadToDeg));
+    if (!faced_ || std::bit_cast<uint32_t>(flat.x) != std::bit_cast<uint32_t>(facedX_) ||
+        std::bit_cast<uint32_t>(flat.z) != std::bit_cast<uint32_t>(facedZ_)) {
+      facing_ = Quat::axisAngle(Vec3::up(), std::atan2(flat.x, flat.z) * kRadToDeg);
+      facedX_ = flat.x, facedZ_ = flat.z, faced_ = true;
+      wrote_ = false;
+    }
+    const SceneObject* parent = o.parent();
+    Quat parentTurn = parent ? parent->rotation() : Quat{};
+    if (wrote_ && parent == wroteUnder_ && sameBits(parentTurn, wroteParentTurn_) &&
+        sameBits(o.localRotation(), wroteLocal_)) {
+      o.setPosition(position);  // setPose's position, and the rotation it would store again
+      return;
+    }
+    o.setPose(position, facing_);
+    wroteUnder_ = parent, wroteParentTurn_ = parentTurn, wroteLocal_ = o.localRotation(), wrote_ = true;
     return;
   }
   o.setPosition(position);

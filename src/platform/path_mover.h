@@ -105,6 +105,18 @@ class PathMover : public Part {
   float along_ = 0;       // metres into that leg
   bool placePending_ = false;
   bool faultReported_ = false;
+  // The facing worked out for the last heading: along a straight leg it is the same every
+  // frame (the heading's bits, and so the arctangent and the turn's sine and cosine).
+  float facedX_ = 0, facedZ_ = 0;
+  Quat facing_{};
+  bool faced_ = false;
+  // What the last setPose of that facing met and left: the parent and its world rotation,
+  // and the local rotation it stored. While all three hold, setPose would store the same
+  // local rotation again, so only the position is written.
+  const SceneObject* wroteUnder_ = nullptr;
+  Quat wroteParentTurn_{};
+  Quat wroteLocal_{};
+  bool wrote_ = false;
 };
 
 }  // namespace terminus

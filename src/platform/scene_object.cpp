@@ -1,8 +1,33 @@
 #include "platform/scene_object.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/scene.h"
 
 namespace terminus {
+
+namespace {
+
+/// Quat::fromEuler of a turn, kept for the turns asked for lately: each spinner asks for
+/// the same small turn every frame (its speed times the fixed frame), whose sines and
+/// cosines are the same bits every time. Kept by the angles' bits (a signed zero is its
+/// own turn), so the answer is fromEuler's own.
+Quat turnOf(Vec3 e) {
+  struct Kept {
+    uint32_t x = 0, y = 0, z = 0;
+    Quat q{};
+    bool used = false;
+  };
+  constexpr uint32_t kKept = 64;
+  thread_local Kept kept[kKept];
+  uint32_t x = std::bit_cast<uint32_t>(e.x), y = std::bit_cast<uint32_t>(e.y), z = std::bit_cast<uint32_t>(e.z);
+  Kept& k = kept[((x * 73856093u) ^ (y * 19349663u) ^ (z * 83492791u)) >> 26];
+  if (!k.used || k.x != x || k.y != y || k.z != z) k = {x, y, z, Quat::fromEuler(e), true};
+  return k.q;
+}
+
+}  // namespace
 
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 SceneObject::~SceneObject() = default;
@@ -111,7 +136,7 @@ void SceneObject::setPoseFromPhysics(Vec3 p, Quat q) {
 
 // About its own axes: world = parent * local, so turning the world rotation on its right is
 // turning the local one, without walking up to the parent's rotation and back.
-void SceneObject::turn(Vec3 eulerDegrees) { setLocalRotation(localRotation_ * Quat::fromEuler(eulerDegrees)); }
+void SceneObject::turn(Vec3 eulerDegrees) { setLocalRotation(localRotation_ * turnOf(eulerDegrees)); }
 
 void SceneObject::orbit(Vec3 point, Vec3 axis, float degrees) {
   Quat q = Quat::axisAngle(axis, degrees);

@@ -11,6 +11,7 @@
 #include "platform/content_fault.h"
 #include "platform/math.h"
 #include "platform/part.h"
+#include "platform/part_cast.h"
 
 namespace terminus {
 
@@ -123,7 +124,7 @@ class SceneObject {
   template <class T>
   T* tryPart() const {
     for (auto& p : parts_)
-      if (auto* t = dynamic_cast<T*>(p.get())) return t;
+      if (auto* t = partAs<T>(p.get())) return t;
     return nullptr;
   }
   /// First part of kind T; a missing part is a content fault and gives an inert T.
@@ -143,7 +144,7 @@ class SceneObject {
   void collect(std::vector<T*>& out, bool isRoot) const {
     if (!isRoot && !activeSelf_) return;
     for (auto& p : parts_)
-      if (auto* t = dynamic_cast<T*>(p.get())) out.push_back(t);
+      if (auto* t = partAs<T>(p.get())) out.push_back(t);
     for (auto* c : children_) c->collect(out, false);
   }
   void refreshActivity(bool parentActive, std::vector<SceneObject*>& changed);

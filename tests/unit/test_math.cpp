@@ -49,3 +49,33 @@ TEST(Math, EulerIsTheThreeAxisTurnsExactly) {
     }
   }
 }
+
+// The shortcuts (an unturned rotation's rotate, an already-unit rotation's normalized) give
+// the bits the general sums give, signed zeros, infinities and NaN included.
+TEST(Math, RotateAndNormalizedShortcutsKeepTheGeneralSumsBits) {
+  auto sameBits = [](float a, float b) { return std::isnan(a) ? std::isnan(b) : a == b && std::signbit(a) == std::signbit(b); };
+  auto generalRotate = [](Quat q, Vec3 v) {
+    Vec3 u{q.x, q.y, q.z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+  };
+  const float inf = INFINITY;
+  const Vec3 vectors[] = {{1, 2, 3}, {0, 0, 0}, {-0.0f, 5, 0}, {0, -0.0f, -0.0f}, {-7, 1e-30f, 2},
+                          {inf, 1, 0}, {1, -inf, 0}, {NAN, 0, 1}};
+  const Quat turns[] = {Quat{}, {1, -0.0f, 0, -0.0f}, Quat::fromEuler({0, 90, 0}), Quat::fromEuler({10, 20, 30})};
+  for (Quat q : turns)
+    for (Vec3 v : vectors) {
+      SCOPED_TRACE(testing::Message() << "q " << q.w << "," << q.x << "," << q.y << "," << q.z << " v " << v.x << ","
+                                      << v.y << "," << v.z);
+      Vec3 got = q.rotate(v), want = generalRotate(q, v);
+      EXPECT_TRUE(sameBits(got.x, want.x) && sameBits(got.y, want.y) && sameBits(got.z, want.z));
+    }
+  const Quat unitOrNot[] = {Quat{}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, -0.0f, 0, 1},
+                            Quat::fromEuler({10, 20, 30}), {2, 0, 0, 0}, {0.6f, 0.8f, 0, 0}};
+  for (Quat q : unitOrNot) {
+    float l = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+    Quat got = q.normalized(), want{q.w / l, q.x / l, q.y / l, q.z / l};
+    EXPECT_TRUE(sameBits(got.w, want.w) && sameBits(got.x, want.x) && sameBits(got.y, want.y) && sameBits(got.z, want.z))
+        << q.w << "," << q.x << "," << q.y << "," << q.z;
+  }
+}

@@ -50,7 +50,7 @@ void GuidanceKit::sceneStarted(Scene& scene) {
     auto* path = o->tryPart<WaypointPath>();
     if (route && path) routes_.push_back({route, path});
     for (auto& p : o->parts())
-      if (auto* m = dynamic_cast<GuideMarker*>(p.get())) markers_.push_back({m, m->activeAndEnabled()});
+      if (auto* m = partAs<GuideMarker>(p.get())) markers_.push_back({m, m->activeAndEnabled()});
   }
 }
 

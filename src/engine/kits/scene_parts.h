@@ -13,7 +13,7 @@ std::vector<T*> scenePartsOf(const Scene& scene) {
   std::vector<T*> out;
   for (SceneObject* o : scene.objectsInOrder())
     for (auto& p : o->parts())
-      if (auto* t = dynamic_cast<T*>(p.get())) out.push_back(t);
+      if (auto* t = partAs<T>(p.get())) out.push_back(t);
   return out;
 }
 

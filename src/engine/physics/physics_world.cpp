@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ bool objectPose(const SceneObject& o, btTransform& out) {
 std::vector<SceneScript*> scriptsOn(const SceneObject& o) {
   std::vector<SceneScript*> out;
   for (const auto& p : o.parts())
-    if (auto* s = dynamic_cast<SceneScript*>(p.get())) out.push_back(s);
+    if (auto* s = partAs<SceneScript>(p.get())) out.push_back(s);
   return out;
 }
 
@@ -135,6 +136,7 @@ PhysicsWorld::~PhysicsWorld() {
     if (s.solid && s.solid->isInWorld()) bt_->world.removeRigidBody(s.solid.get());
   bodies_.clear();
   shapes_.clear();
+  groundSolids_.clear();
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::dynamics() const { return bt_->world; }
@@ -163,6 +165,36 @@ const SceneObject* PhysicsWorld::staticObjectOf(const btCollisionObject* object)
   return c ? &c->object() : nullptr;
 }
 
+void PhysicsWorld::rayTestGround(const btVector3& from, const btVector3& to,
+                                 btCollisionWorld::RayResultCallback& ray) const {
+  // The ray as Bullet's own ray test sets it up (btSingleRayCallback).
+  btVector3 dir = (to - from).normalized();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    signs[i] = inverse[i] < btScalar(0);
+  }
+  btScalar lambdaMax = dir.dot(to - from);
+  btTransform fromT, toT;
+  fromT.setIdentity();
+  fromT.setOrigin(from);
+  toT.setIdentity();
+  toT.setOrigin(to);
+  for (int slot : groundSolids_) {
+    if (ray.m_closestHitFraction == btScalar(0)) return;
+    btRigidBody* solid = shapes_[size_t(slot)].solid.get();
+    if (!solid || !solid->isInWorld()) continue;
+    auto* proxy = static_cast<btDbvtProxy*>(solid->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) continue;
+    // The broadphase's own test of the ray against the leaf's box, then the callback's.
+    btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+    btScalar tmin = 1, lambdaMin = 0;
+    if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax) || !ray.needsCollision(proxy)) continue;
+    btCollisionWorld::rayTestSingle(fromT, toT, solid, solid->getCollisionShape(), solid->getWorldTransform(), ray);
+  }
+}
+
 // -- binding --------------------------------------------------------------------------------
 
 void PhysicsWorld::bindParts() {
@@ -171,7 +203,7 @@ void PhysicsWorld::bindParts() {
     for (size_t i = 0; i < parts.size(); ++i) {
       Part* p = parts[i].get();
       uint64_t order = (uint64_t(o->order()) << 20) | uint64_t(i);
-      if (auto* rb = dynamic_cast<RigidBody*>(p)) {
+      if (auto* rb = partAs<RigidBody>(p)) {
         BodyRec b;
         b.part = rb;
         b.handle = rb->handle();
@@ -181,16 +213,16 @@ void PhysicsWorld::bindParts() {
         continue;
       }
       ShapeRec s;
-      if (auto* bc = dynamic_cast<BoxCollider*>(p)) {
+      if (auto* bc = partAs<BoxCollider>(p)) {
         s.part = bc;
         bc->physics = {this, int32_t(shapes_.size())};
-      } else if (auto* tv = dynamic_cast<TriggerVolume*>(p)) {
+      } else if (auto* tv = partAs<TriggerVolume>(p)) {
         s.part = tv;
         s.partKind = ShapePart::TriggerVolume;
         s.trigger = true;
         s.kind = tv->isSphere() ? ShapeKind::Sphere : ShapeKind::Box;
         tv->physics = {this, int32_t(shapes_.size())};
-      } else if (auto* hf = dynamic_cast<HeightField*>(p)) {
+      } else if (auto* hf = partAs<HeightField>(p)) {
         s.part = hf;
         s.partKind = ShapePart::HeightField;
         s.kind = ShapeKind::Heights;
@@ -223,6 +255,9 @@ void PhysicsWorld::bindParts() {
     s.body = body;
     if (!s.trigger) bodies_[size_t(body)].colliders.push_back(int(i));
   }
+  for (size_t i = 0; i < shapes_.size(); ++i)
+    if (!shapes_[i].trigger && shapes_[i].body < 0 && shapes_[i].group == physics::kGroupGround)
+      groundSolids_.push_back(int(i));
   for (size_t i = 0; i < bodies_.size(); ++i) {
     int outer = nearestBody(bodies_[i].part->object().parent());
     if (outer >= 0) bodies_[size_t(outer)].carriedBodies.push_back(int(i));

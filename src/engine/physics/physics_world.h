@@ -51,6 +51,14 @@ class PhysicsWorld final : public PhysicsLink {
   Collider* staticColliderOf(const btCollisionObject* object) const;
   /// The object of a static collider (a BoxCollider or HeightField without a body), or null.
   const SceneObject* staticObjectOf(const btCollisionObject* object) const;
+  /// Bullet's ray test (btCollisionWorld::rayTest) over the static ground pieces alone, for
+  /// a callback that takes nothing but static ground: each piece whose broadphase box the
+  /// ray crosses is tested exactly as the broadphase walk would test it, until the
+  /// callback's closest fraction reaches 0. A level has a few dozen ground pieces among
+  /// thousands of props, so this skips walking the broadphase trees past the props. The
+  /// pieces are met in their own order, not the trees': the same answer for a callback
+  /// that asks only whether anything is met.
+  void rayTestGround(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& ray) const;
   Scene& scene() const { return scene_; }
   /// Rigid bodies bound in this world (in it or not).
   std::size_t bodyCount() const { return bodies_.size(); }
@@ -106,6 +114,7 @@ class PhysicsWorld final : public PhysicsLink {
   std::unique_ptr<TriggerSystem> triggers_;
   std::vector<BodyRec> bodies_;
   std::vector<ShapeRec> shapes_;
+  std::vector<int> groundSolids_;  // slots of the static colliders on the ground layer
   std::vector<Watch> watches_;
   std::vector<int> dirtyShapes_;
   std::vector<int> dirtyBodies_;

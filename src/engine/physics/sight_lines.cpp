@@ -143,7 +143,7 @@ void SightLines::sceneStarted(const Scene& scene) {
   for (SceneObject* o : scene.objectsInOrder()) {
     bool checked = false, carried = false;
     for (auto& p : o->parts()) {
-      auto* r = dynamic_cast<const Renderer*>(p.get());
+      auto* r = partAs<const Renderer>(p.get());
       if (!r) continue;
       if (!checked) carried = moving(*o), checked = true;
       if (carried) break;
@@ -155,6 +155,10 @@ void SightLines::sceneStarted(const Scene& scene) {
     }
   }
   for (size_t i = 0; i < index_->entries.size(); ++i) place(int(i));
+  // Built one box at a time the tree is lopsided; rebuilt from the top, a ray crosses
+  // fewer of its nodes. A cast meets the same boxes in another order, and its answer is the
+  // least fraction met, whatever the order.
+  index_->tree.optimizeTopDown(4);
   refreshAt_ = 0;
 }
 
@@ -242,7 +246,7 @@ bool SightLines::meetsGround(Vec3 from, Vec3 to) const {
   if (!world || !isFinite(from) || !isFinite(to)) return false;
   btVector3 a = toBt(from), b = toBt(to);
   AnyStaticRay ray(*world, a, b, physics::kGroupGround, nullptr);
-  world->dynamics().rayTest(a, b, ray);
+  world->rayTestGround(a, b, ray);
   return ray.hasHit();
 }
 
