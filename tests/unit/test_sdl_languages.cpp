@@ -1,6 +1,7 @@
-// Every shipped scene in every language, as the window lays it out at 960x540: each text
-// drawn (translated, and shrunk where a caption would not fit) stays inside its button, its
-// panel and the window; and the UI font draws every character the catalogues use.
+// Every shipped scene in every language, as the window lays it out at 960x540 at the
+// interface's own size and at its largest: each text drawn (translated, and shrunk where a
+// caption would not fit) stays inside its button, its panel and the window; and the UI font
+// draws every character the catalogues use.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "backends/sdl/font.h"
+#include "backends/sdl/frame_layers.h"
 #include "backends/sdl/scene_draw_list.h"
 #include "backends/sdl/text_fit.h"
 #include "engine/engine.h"
@@ -74,21 +76,28 @@ const UiItem* panelOf(const std::vector<UiItem>& ui, size_t index) {
   return panel;
 }
 
-TEST(SdlLanguages, EveryShippedSceneFitsItsButtonsAndPanelsInEveryLanguage) {
+TEST(SdlLanguages, EveryShippedSceneFitsItsButtonsAndPanelsInEveryLanguageAtEveryInterfaceSize) {
   std::string why;
   auto font = sdl::Font::findDefault(kContent, why);
   ASSERT_TRUE(font) << why;
   constexpr int kWidth = 960, kHeight = 540;
   const UiCanvas canvas = UiCanvas::fit(kWidth, kHeight);
   const UiRect window{0, 0, float(kWidth), float(kHeight)};
-  int checked = 0;
+  int checked = 0, grown = 0;  // texts checked; of them, drawn larger than the layout's size
+  for (const int percent : {100, 200})
   for (const LanguageInfo& lang : shippedLanguages()) {
     Messages messages;
     ASSERT_TRUE(messages.use(TERMINUS_LOCALE, lang.code, why)) << why;
+    // Clusters are found from the text as drawn, translated (as the window measures it).
+    const TextSize textSize = [&](const TextLabel& label, float pixels) {
+      float w = 0, h = 0;
+      font->measure(font->atlasFor(pixels), translate(messages.catalogue(), label.text), pixels, w, h);
+      return std::pair{w, h};
+    };
     for (const auto& entry : fs::directory_iterator(kContent / "scenes")) {
       if (entry.path().extension() != ".json") continue;
       const std::string file = entry.path().filename().string();
-      SCOPED_TRACE(file + " in " + lang.code);
+      SCOPED_TRACE(file + " in " + lang.code + " at " + std::to_string(percent) + "%");
       Host host{HostOptions{.registerGame = registerGame}};
       host.log().setQuiet(true);
       ASSERT_FALSE(host.engine().assets().loadManifest(kContent / "assets.json"));
@@ -101,11 +110,13 @@ TEST(SdlLanguages, EveryShippedSceneFitsItsButtonsAndPanelsInEveryLanguage) {
       // Every panel up at once, and a frame so their scripts fill in their read-outs.
       for (SceneObject* root : host.engine().scene()->roots()) showAll(*root);
       host.engine().frame(1.0 / 60);
-      const std::vector<UiItem> ui = layoutUi(list.uiParts(), canvas, pngSize);
+      std::vector<UiItem> ui = layoutUi(list.uiParts(), canvas, pngSize);
+      sdl::scaleFrame(ui, canvas, percent, false, false, textSize);
       for (size_t i = 0; i < ui.size(); ++i) {
         sdl::PlacedText text;
-        if (!sdl::placeText(*font, messages.catalogue(), ui[i], canvas.scale, text)) continue;
+        if (!sdl::placeText(*font, messages.catalogue(), ui[i], canvas.scale * ui[i].scale, text)) continue;
         ++checked;
+        if (ui[i].scale > 1.01f) ++grown;
         const std::string what = ui[i].part->object().path() + " \"" + text.text + "\" at " + describe(text.rect);
         EXPECT_TRUE(inside(text.rect, window)) << what << " runs out of the window";
         if (ui[i].kind == UiItem::Kind::Button) {
@@ -119,6 +130,7 @@ TEST(SdlLanguages, EveryShippedSceneFitsItsButtonsAndPanelsInEveryLanguage) {
     }
   }
   EXPECT_GT(checked, 0);
+  EXPECT_GT(grown, 0) << "the largest interface size grew nothing, so it checked nothing new";
 }
 
 TEST(SdlLanguages, TheUiFontDrawsEveryCharacterOfTheCatalogues) {
