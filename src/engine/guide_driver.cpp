@@ -22,25 +22,12 @@ constexpr float kThroughMetres = 5;   // this short of a gate it drives through,
 }  // namespace
 
 GuideDriver::Manner GuideDriver::bus() {
-  Manner m;
-  m.cruiseKmh = 42;
-  m.grip = 1.8f;
-  m.slowest = 10;
-  m.wheelbase = 6;
-  m.turnInLate = 1.4f;
-  m.stopsAtTargets = true;
-  return m;
+  return {.cruiseKmh = 42, .grip = 1.8f, .slowest = 10, .wheelbase = 6, .turnInLate = 1.4f, .stopsAtTargets = true};
 }
 
 GuideDriver::Manner GuideDriver::jeep() {
-  Manner m;
-  m.cruiseKmh = 36;
-  m.grip = 3.0f;
-  m.slowest = 14;
-  m.wheelbase = 2.7f;
-  m.stopsAtTargets = false;
-  m.reverseSeconds = 1.6f;
-  return m;
+  return {.cruiseKmh = 36, .grip = 3.0f, .slowest = 14, .wheelbase = 2.7f, .stopsAtTargets = false,
+          .reverseSeconds = 1.6f};
 }
 
 VehicleInput GuideDriver::decide(const GuideSight& sight, float dt) {
